@@ -1,0 +1,134 @@
+#include "engine/core/Application.h"
+
+#include <INIReader.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "engine/core/EngineContext.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Event.h"
+#include "engine/platform/GLContext.h"
+#include "engine/platform/Window.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+
+namespace OrbEngine {
+
+Application::Application(const std::string& settingsPath) {
+    running = true;
+    frameTime = 0.0f;
+    lastFrameTime = now();
+    settings = loadSettingsFile(settingsPath);
+    instance = this;
+}
+
+Application::~Application() {
+    if (instance == this)
+        instance = nullptr;
+}
+
+Application* Application::get() {
+    return instance;
+}
+
+float Application::now() {
+    return static_cast<float>(glfwGetTime());
+}
+
+void Application::init() {
+    loadedSettings = readSettings(settings.get());
+    debugShowPhysicsColliders = loadedSettings.debugShowPhysicsColliders;
+    debugShowNormals = loadedSettings.debugShowNormals;
+    debugRenderLines = loadedSettings.debugRenderLines;
+    anisotropicFiltering = loadedSettings.anisotropicFiltering;
+    shadowMapResolution = loadedSettings.shadowMapResolution;
+    enableBloom = loadedSettings.enableBloom;
+
+    window = std::make_unique<Window>(loadedSettings.window, [this](Event& event) { onEvent(event); });
+
+    sceneManager = EngineContext::get().sceneManager.get();
+    sceneManager->viewportWidth = window->width;
+    sceneManager->viewportHeight = window->height;
+    if (sceneManager->activeScene)
+        sceneManager->activeScene->onResize(window->width, window->height);
+    if (sceneManager->pendingScene)
+        sceneManager->pendingScene->onResize(window->width, window->height);
+
+    sceneManager->loadScene(loadedSettings.startScene);
+
+    renderer = std::make_unique<Renderer>(static_cast<uint32_t>(window->width),
+                                          static_cast<uint32_t>(window->height));
+}
+
+void Application::applyPendingScene() {
+    sceneManager->applyPendingScene();
+}
+
+void Application::runFrame() {
+    window->pollEvents();
+    applyPendingScene();
+    if (Scene* scene = sceneManager->activeScene.get()) {
+        scene->update(Timestep(frameTime));
+        scene->render(*renderer);
+    }
+    window->swapBuffers();
+
+    const float current = now();
+    frameTime = fixedFrameTime >= 0.0f ? fixedFrameTime : current - lastFrameTime;
+    lastFrameTime = current;
+    if (sceneManager->sceneSwitched) {
+        sceneManager->sceneSwitched = false;
+        frameTime = 0.0f;
+    }
+}
+
+void Application::run() {
+    lastFrameTime = now();
+    while (running)
+        runFrame();
+}
+
+void Application::shutdown() {
+    GLContext::releaseSharedObjects();
+    renderer.reset();
+    settings.reset();
+    window.reset();
+}
+
+void Application::onEvent(Event& event) {
+    dispatchEvent<WindowCloseEvent>(event, [this](WindowCloseEvent& e) {
+        running = false;
+        e.handled = true;
+    });
+    dispatchEvent<WindowResizeEvent>(event, [this](WindowResizeEvent& e) {
+        sceneManager->viewportWidth = e.width;
+        sceneManager->viewportHeight = e.height;
+        if (sceneManager->activeScene)
+            sceneManager->activeScene->onResize(e.width, e.height);
+        if (sceneManager->pendingScene)
+            sceneManager->pendingScene->onResize(e.width, e.height);
+        if (renderer && (renderer->width != static_cast<uint32_t>(e.width) ||
+                         renderer->height != static_cast<uint32_t>(e.height))) {
+            renderer->width = static_cast<uint32_t>(e.width);
+            renderer->height = static_cast<uint32_t>(e.height);
+            renderer->resizePending = true;
+        }
+    });
+    dispatchEvent<KeyPressedEvent>(event, [this](KeyPressedEvent& e) {
+        if (e.key == GLFW_KEY_F1) {
+            debugShowPhysicsColliders = !debugShowPhysicsColliders;
+            e.handled = true;
+        } else if (e.key == GLFW_KEY_F2) {
+            debugShowNormals = !debugShowNormals;
+            e.handled = true;
+        }
+    });
+    if (event.handled)
+        return;
+    applyPendingScene();
+    if (Scene* scene = sceneManager->activeScene.get())
+        scene->onEvent(event);
+}
+
+} // namespace OrbEngine

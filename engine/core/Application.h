@@ -1,0 +1,74 @@
+// The single application: settings, window, renderer and the frame loop. Exactly one exists;
+// Application::get() returns it from the end of its constructor on. It owns the window, the
+// renderer and the settings reader; the scene manager belongs to the EngineContext.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Settings.h"
+#include "engine/core/Timestep.h"
+
+class INIReader;
+
+namespace OrbEngine {
+
+class Event;
+class Renderer;
+class SceneManager;
+class Window;
+
+class Application {
+public:
+    // Loads the settings file; a missing file is logged and every value takes its default.
+    explicit Application(const std::string& settingsPath);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application* get();
+
+    // Reads the settings, creates the window, loads the start scene into the pending slot and
+    // creates the renderer.
+    void init();
+    // The frame loop; returns when `running` becomes false.
+    void run();
+    // One iteration of the frame loop with the given frame time instead of the measured one
+    // (headless capture and tests).
+    void runFrame();
+    // Releases the shared GPU objects and the renderer, the settings reader and the window.
+    void shutdown();
+
+    void onEvent(Event& event);
+
+    // Settings read in init(), in file order.
+    std::unique_ptr<INIReader> settings;
+    bool debugShowPhysicsColliders = false;
+    bool debugShowNormals = false;
+    bool debugRenderLines = false;
+    float anisotropicFiltering = 1.0f;
+    int32_t shadowMapResolution = 2048;
+    bool enableBloom = true;
+
+    SceneManager* sceneManager = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<Window> window;
+    bool running = true;
+    float lastFrameTime = 0.0f; // seconds, taken after the previous swap
+    float frameTime = 0.0f;     // seconds, duration of the previous frame
+
+    // When set, every frame reports this duration instead of the measured one (deterministic
+    // runs without a person: the capture tool and tests).
+    float fixedFrameTime = -1.0f;
+
+    EngineSettings loadedSettings;
+
+private:
+    void applyPendingScene();
+    static float now();
+
+    inline static Application* instance = nullptr;
+};
+
+} // namespace OrbEngine

@@ -1,0 +1,42 @@
+// Start-up configuration from assets/settings.ini. The file is optional: every value has a
+// default, and a missing file is reported once and then ignored. Values are read once at start-up.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class INIReader;
+
+namespace OrbEngine {
+
+// What the window is created with.
+struct WindowProps {
+    std::string title = "ORB Engine";
+    std::string icon;         // full relative path ("assets/game/..."), empty = no icon
+    int32_t width = 1280;     // pixels, windowed mode only
+    int32_t height = 720;     // pixels, windowed mode only
+    int32_t refreshRate = 60; // Hz, a hint for windowed mode
+    bool fullscreen = false;  // primary monitor in its current mode
+    bool vSync = true;
+};
+
+struct EngineSettings {
+    bool debugShowPhysicsColliders = false;
+    bool debugShowNormals = false;
+    bool debugRenderLines = false;
+    float anisotropicFiltering = 1.0f;
+    int32_t shadowMapResolution = 2048; // texels
+    bool enableBloom = true;
+    WindowProps window;
+    std::string startScene = "default_scene.xml"; // relative to assets/game/
+};
+
+// The parsed file, or null (after logging "Failed to load '<path>'. Using default values
+// instead.") when it cannot be opened. Malformed lines are skipped silently.
+std::unique_ptr<INIReader> loadSettingsFile(const std::string& path);
+
+// Every value looked up with its default; a null reader yields all defaults.
+EngineSettings readSettings(const INIReader* reader);
+
+} // namespace OrbEngine

@@ -1,0 +1,14 @@
+// A frame or fixed-step duration in seconds, passed by value to scene and script updates.
+#pragma once
+
+namespace OrbEngine {
+
+struct Timestep {
+    float seconds = 0.0f;
+
+    constexpr Timestep(float s = 0.0f) : seconds(s) {}
+    constexpr operator float() const { return seconds; }
+    constexpr float getMilliseconds() const { return seconds * 1000.0f; }
+};
+
+} // namespace OrbEngine

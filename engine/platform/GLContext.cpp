@@ -1,0 +1,24 @@
+#include "engine/platform/GLContext.h"
+
+namespace OrbEngine::GLContext {
+
+namespace {
+bool contextAlive = false;
+}
+
+bool alive() {
+    return contextAlive;
+}
+
+void setAlive(bool value) {
+    contextAlive = value;
+}
+
+} // namespace OrbEngine::GLContext
+
+namespace OrbEngine::GLContext {
+
+void createSharedObjects() {}
+void releaseSharedObjects() {}
+
+} // namespace OrbEngine::GLContext

@@ -1,0 +1,260 @@
+#include "engine/platform/Window.h"
+
+#include <epoxy/gl.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <stb_image.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/GLContext.h"
+
+namespace OrbEngine {
+
+namespace {
+
+Window& windowOf(GLFWwindow* handle) {
+    return *static_cast<Window*>(glfwGetWindowUserPointer(handle));
+}
+
+void GLAPIENTRY debugMessageCallback(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei,
+                                     const GLchar* message, const void*) {
+    if (auto text = formatGLDebugMessage(source, type, id, severity, message))
+        ORB_WARN("{0}", *text);
+}
+
+void errorCallback(int code, const char* description) {
+    ORB_ERROR("GlFW ERROR {0}: {1}", code, description);
+}
+
+} // namespace
+
+std::optional<std::string> formatGLDebugMessage(unsigned source, unsigned type, unsigned id,
+                                                unsigned severity, const char* message) {
+    if (id == 131185 || id == 131218)
+        return std::nullopt;
+    const char* sourceName = "Unknown";
+    switch (source) {
+    case GL_DEBUG_SOURCE_API:
+        sourceName = "API";
+        break;
+    case GL_DEBUG_SOURCE_WINDOW_SYSTEM:
+        sourceName = "Window System";
+        break;
+    case GL_DEBUG_SOURCE_SHADER_COMPILER:
+        sourceName = "Shader Compiler";
+        break;
+    case GL_DEBUG_SOURCE_THIRD_PARTY:
+        sourceName = "Third Party";
+        break;
+    case GL_DEBUG_SOURCE_APPLICATION:
+        sourceName = "Application";
+        break;
+    case GL_DEBUG_SOURCE_OTHER:
+        sourceName = "Other";
+        break;
+    }
+    const char* typeName = "Unknown";
+    switch (type) {
+    case GL_DEBUG_TYPE_ERROR:
+        typeName = "Error";
+        break;
+    case GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR:
+        typeName = "Deprecated Behavior";
+        break;
+    case GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR:
+        typeName = "Undefined Behavior";
+        break;
+    case GL_DEBUG_TYPE_PERFORMANCE:
+        typeName = "Performance";
+        break;
+    case GL_DEBUG_TYPE_OTHER:
+        typeName = "Other";
+        break;
+    }
+    const char* severityName = "Unknown";
+    switch (severity) {
+    case GL_DEBUG_SEVERITY_HIGH:
+        severityName = "High";
+        break;
+    case GL_DEBUG_SEVERITY_MEDIUM:
+        severityName = "Medium";
+        break;
+    case GL_DEBUG_SEVERITY_LOW:
+        severityName = "Low";
+        break;
+    }
+    return "OpenGL Error: " + std::string(message ? message : "") + " [Source = " + sourceName +
+           ", Type = " + typeName + ", Severity = " + severityName + ", ID = " + std::to_string(id) + "]";
+}
+
+Window::Window(const WindowProps& props, EventCallback callback) : eventCallback(std::move(callback)) {
+    if (!glfwInit())
+        FatalError("Failed to init GLFW");
+    glfwSetErrorCallback(errorCallback);
+
+    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+
+    if (props.fullscreen) {
+        GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+        const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+        if (mode) {
+            glfwWindowHint(GLFW_RED_BITS, mode->redBits);
+            glfwWindowHint(GLFW_GREEN_BITS, mode->greenBits);
+            glfwWindowHint(GLFW_BLUE_BITS, mode->blueBits);
+            glfwWindowHint(GLFW_REFRESH_RATE, mode->refreshRate);
+            width = mode->width;
+            height = mode->height;
+            handle = glfwCreateWindow(width, height, props.title.c_str(), monitor, nullptr);
+        }
+    } else {
+        glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+        glfwWindowHint(GLFW_REFRESH_RATE, props.refreshRate);
+        width = props.width;
+        height = props.height;
+        handle = glfwCreateWindow(width, height, props.title.c_str(), nullptr, nullptr);
+    }
+    if (!handle)
+        FatalError("Failed to create Window");
+
+    if (!props.icon.empty()) {
+        GLFWimage icon{};
+        int channels = 0;
+        icon.pixels = stbi_load(props.icon.c_str(), &icon.width, &icon.height, &channels, 4);
+        if (icon.pixels) {
+            glfwSetWindowIcon(handle, 1, &icon);
+            stbi_image_free(icon.pixels);
+        } else {
+            ORB_ERROR("Window icon '{0}' could not be decoded ({1}); keeping the default icon", props.icon,
+                      stbi_failure_reason() ? stbi_failure_reason() : "unknown reason");
+        }
+    }
+
+    glfwMakeContextCurrent(handle);
+    vSync = props.vSync;
+    glfwSwapInterval(vSync ? 1 : 0);
+
+    // libepoxy resolves GL entry points lazily; nothing to load here beyond a current context.
+    GLContext::setAlive(true);
+    glDebugMessageCallback(debugMessageCallback, nullptr);
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+
+    GLContext::createSharedObjects();
+
+    glfwSetWindowUserPointer(handle, this);
+    glfwSetWindowCloseCallback(handle, [](GLFWwindow* w) { windowOf(w).onClose(); });
+    glfwSetWindowSizeCallback(handle, [](GLFWwindow* w, int cx, int cy) { windowOf(w).onResize(cx, cy); });
+    glfwSetMouseButtonCallback(handle, [](GLFWwindow* w, int button, int action, int) {
+        windowOf(w).onMouseButton(button, action);
+    });
+    glfwSetCursorPosCallback(handle,
+                             [](GLFWwindow* w, double x, double y) { windowOf(w).onCursorPos(x, y); });
+    glfwSetScrollCallback(handle, [](GLFWwindow* w, double x, double y) { windowOf(w).onScroll(x, y); });
+    glfwSetKeyCallback(handle, [](GLFWwindow* w, int key, int, int action, int mods) {
+        windowOf(w).onKey(key, action, mods);
+    });
+}
+
+Window::~Window() {
+    GLContext::setAlive(false);
+    if (handle)
+        glfwDestroyWindow(handle);
+    glfwTerminate();
+}
+
+void Window::swapBuffers() {
+    glfwSwapBuffers(handle);
+}
+
+void Window::pollEvents() {
+    glfwPollEvents();
+}
+
+void Window::onClose() {
+    WindowCloseEvent event;
+    eventCallback(event);
+}
+
+void Window::onResize(int32_t newWidth, int32_t newHeight) {
+    width = newWidth;
+    height = newHeight;
+    WindowResizeEvent event(newWidth, newHeight);
+    eventCallback(event);
+}
+
+void Window::onKey(int key, int action, int mods) {
+    if (scripted && key >= 0 && key < static_cast<int>(scripted->keys.size()) && action != GLFW_REPEAT)
+        scripted->keys[key] = action == GLFW_PRESS;
+    if (action == GLFW_PRESS) {
+        KeyPressedEvent event(static_cast<KeyCode>(key), mods);
+        eventCallback(event);
+    } else if (action == GLFW_RELEASE) {
+        KeyReleasedEvent event(static_cast<KeyCode>(key), mods);
+        eventCallback(event);
+    }
+}
+
+void Window::onMouseButton(int button, int action) {
+    if (scripted && button >= 0 && button < static_cast<int>(scripted->buttons.size()))
+        scripted->buttons[button] = action == GLFW_PRESS;
+    const glm::dvec2 cursor = cursorPosition();
+    if (action == GLFW_PRESS) {
+        MouseButtonPressedEvent event(static_cast<MouseCode>(button), static_cast<float>(cursor.x),
+                                      static_cast<float>(cursor.y));
+        eventCallback(event);
+    } else if (action == GLFW_RELEASE) {
+        MouseButtonReleasedEvent event(static_cast<MouseCode>(button), static_cast<float>(cursor.x),
+                                       static_cast<float>(cursor.y));
+        eventCallback(event);
+    }
+}
+
+void Window::onCursorPos(double x, double y) {
+    if (scripted)
+        scripted->cursor = {x, y};
+    MouseMovedEvent event(static_cast<float>(x), static_cast<float>(y));
+    eventCallback(event);
+}
+
+void Window::onScroll(double xOffset, double yOffset) {
+    MouseScrolledEvent event(static_cast<float>(xOffset), static_cast<float>(yOffset));
+    eventCallback(event);
+}
+
+bool Window::isKeyDown(int key) const {
+    if (scripted) {
+        // Same contract as the library: keys outside 32..348 are invalid and never down.
+        if (key < GLFW_KEY_SPACE || key > GLFW_KEY_LAST) {
+            ORB_ERROR("GlFW ERROR {0}: Invalid key {1}", GLFW_INVALID_ENUM, key);
+            return false;
+        }
+        return scripted->keys[key];
+    }
+    const int state = glfwGetKey(handle, key);
+    return state == GLFW_PRESS || state == GLFW_REPEAT;
+}
+
+bool Window::isMouseButtonDown(int button) const {
+    if (scripted)
+        return button >= 0 && button < static_cast<int>(scripted->buttons.size()) &&
+               scripted->buttons[button];
+    return glfwGetMouseButton(handle, button) == GLFW_PRESS;
+}
+
+glm::dvec2 Window::cursorPosition() const {
+    if (scripted)
+        return scripted->cursor;
+    double x = 0.0, y = 0.0;
+    glfwGetCursorPos(handle, &x, &y);
+    return {x, y};
+}
+
+void Window::useScriptedInput() {
+    if (!scripted)
+        scripted.emplace();
+}
+
+} // namespace OrbEngine

@@ -1,0 +1,69 @@
+// The single native window with its OpenGL 4.5 core-profile debug context. It owns the GLFW
+// window, routes library errors and driver debug messages to the log, and turns the library's
+// callbacks into engine events for its EventCallback. Created by the Application in init() and
+// destroyed at shutdown; everything runs on the main thread.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Settings.h"
+#include "engine/platform/Event.h"
+
+struct GLFWwindow;
+
+namespace OrbEngine {
+
+class Window {
+public:
+    Window(const WindowProps& props, EventCallback callback);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void swapBuffers();
+    void pollEvents();
+
+    // Event production, shared by the GLFW callbacks and by scripted input (tools): each builds
+    // the event the library callback would and delivers it to eventCallback.
+    void onClose();
+    void onResize(int32_t newWidth, int32_t newHeight);
+    void onKey(int key, int action, int mods);
+    void onMouseButton(int button, int action);
+    void onCursorPos(double x, double y);
+    void onScroll(double xOffset, double yOffset);
+
+    // Polled state, answered by the library unless scripted input has taken over.
+    bool isKeyDown(int key) const;
+    bool isMouseButtonDown(int button) const;
+    glm::dvec2 cursorPosition() const;
+
+    // Scripted input: from now on the polled state comes from the on* calls above instead of
+    // the library, so runs are deterministic and need no X input.
+    void useScriptedInput();
+    bool scriptedInput() const { return scripted.has_value(); }
+
+    bool vSync = true;
+    int32_t width = 0;
+    int32_t height = 0;
+    GLFWwindow* handle = nullptr;
+    EventCallback eventCallback;
+
+private:
+    struct ScriptedState {
+        std::array<bool, 512> keys{};
+        std::array<bool, 8> buttons{};
+        glm::dvec2 cursor{0.0, 0.0};
+    };
+    std::optional<ScriptedState> scripted;
+};
+
+// The text logged for one driver debug message, or nothing for the ignored ids 131185 and
+// 131218: "OpenGL Error: <message> [Source = .., Type = .., Severity = .., ID = ..]".
+std::optional<std::string> formatGLDebugMessage(unsigned source, unsigned type, unsigned id,
+                                                unsigned severity, const char* message);
+
+} // namespace OrbEngine

@@ -1,0 +1,128 @@
+// Creation descriptions: the plain records from which Scene::createComponent builds each
+// component type. The scene loader fills them from scene-file attributes and scripts fill them
+// in code; the defaults here are the scene file's defaults.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+namespace OrbEngine {
+
+struct TransformDesc {
+    glm::vec3 position{0.0f};
+    glm::vec3 rotation{0.0f}; // radians
+    glm::vec3 scale{1.0f};
+};
+
+struct MeshRendererDesc {
+    std::string assetFile; // model path under assets/game/
+    std::string mesh;      // built-in mesh name; when set, assetFile and meshNodes are unused
+    std::string material;  // override material; empty = the mesh's own
+    bool castShadows = true;
+    std::vector<std::string> meshNodes; // empty = every node with geometry
+};
+
+struct AnimatedMeshRendererDesc {
+    std::string assetFile;
+    std::string material;
+    bool castShadows = true;
+    std::vector<std::string> meshNodes;
+    std::string animation; // empty = the mesh's first animation
+    float animationSpeed = 1.0f;
+    bool autoPlay = true;
+    bool loop = true;
+};
+
+struct CameraDesc {
+    std::string projectionName = "perspective"; // exactly "perspective", or anything else for orthographic
+    float near = 0.1f;
+    float far = 100.0f;
+    float fov = 60.0f; // degrees
+    float orthoSize = 10.0f;
+    bool primary = false;
+    float exposure = 1.0f;
+    float bloomIntensity = 1.0f;
+    float bloomThreshold = 0.2f;
+};
+
+struct DirectionalLightDesc {
+    glm::vec3 color{1.0f};
+    float intensity = 1.0f;
+    bool castShadows = true;
+};
+
+struct PointLightDesc {
+    glm::vec3 color{1.0f};
+    float intensity = 1.0f;
+    float radius = 5.0f; // world units
+    float falloff = 1.0f;
+};
+
+struct SpotLightDesc {
+    glm::vec3 color{1.0f};
+    float intensity = 1.0f;
+    float radius = 5.0f;
+    float falloff = 1.0f;
+    float innerAngle = 0.5235988f; // radians
+    float outerAngle = 0.6108652f; // radians
+};
+
+struct SkyboxDesc {
+    std::string hdriPath; // equirectangular HDR image under assets/game/
+    float intensity = 1.0f;
+    float lod = 1.0f;
+};
+
+struct ScriptDesc {
+    std::string scriptName; // a name registered in the script registry
+};
+
+struct RigidBodyDesc {
+    bool dynamic = false; // false = static actor
+    bool kinematic = false;
+    bool disableGravity = false;
+    float mass = 1.0f;       // kg
+    float linearDrag = 0.0f; // per second
+    float angularDrag = 0.0f;
+    bool continuousCollision = false;
+};
+
+struct BoxColliderDesc {
+    glm::vec3 halfSize{0.5f};
+    glm::vec3 offset{0.0f};
+    bool trigger = false;
+    std::string material = "default-physics-material";
+};
+
+struct SphereColliderDesc {
+    float radius = 1.0f;
+    glm::vec3 offset{0.0f};
+    bool trigger = false;
+    std::string material = "default-physics-material";
+};
+
+struct CapsuleColliderDesc {
+    float radius = 1.0f;
+    float halfHeight = 0.5f;
+    glm::vec3 offset{0.0f};
+    bool trigger = false;
+    std::string material = "default-physics-material";
+};
+
+struct MeshColliderDesc {
+    std::string assetFile;
+    std::string meshNode;
+    bool trigger = false;
+    std::string material = "default-physics-material";
+};
+
+struct CharacterControllerDesc {
+    bool hasGravity = true;
+    float stepOffset = 0.0f;     // metres
+    float stepDownOffset = 0.0f; // metres
+    float slopeLimit = 0.0f;     // degrees
+};
+
+} // namespace OrbEngine

@@ -1,0 +1,47 @@
+// Base class of game behaviour. A script is attached to one entity through a ScriptComponent,
+// which holds it by shared pointer; the engine calls the operations below on the main thread at
+// fixed points of the frame (see Scene::update). Every operation has an empty default body.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Timestep.h"
+#include "engine/platform/Event.h"
+#include "engine/scene/Entity.h"
+
+namespace OrbEngine {
+
+class Scene;
+
+class NativeScript {
+public:
+    virtual ~NativeScript() = default;
+
+    virtual void onCreate() {}
+    virtual void onDestroy() {}
+    virtual void onFixedUpdate(Timestep) {}
+    virtual void onUpdate(Timestep) {}
+    virtual void onLateUpdate(Timestep) {}
+    virtual void onCollisionEnter(Entity) {}
+    virtual void onCollisionExit(Entity) {}
+    virtual void onTriggerEnter(Entity) {}
+    virtual void onTriggerExit(Entity) {}
+    virtual void onMouseScrolled(MouseScrolledEvent&) {}
+    virtual void onMouseButtonPressed(MouseButtonPressedEvent&) {}
+    virtual void onMouseMoved(MouseMovedEvent&) {}
+    virtual void onKeyPressed(KeyPressedEvent&) {}
+
+    Scene* scene = nullptr;
+    Entity entity = NullEntity;
+
+protected:
+    // Queues the destruction of the entity and its subtree; it happens at the scene's next run
+    // of deferred actions, never during the current callback.
+    void destroyEntity(Entity target);
+    // The entity with that unique name, or 0 with a warning.
+    Entity findEntity(const std::string& name) const;
+    // The entity's tag, or an empty string.
+    std::string getTag(Entity target) const;
+};
+
+} // namespace OrbEngine

@@ -1,0 +1,97 @@
+// Components that put an entity into the physics simulation. A RigidBodyComponent owns the
+// entity's physics actor; each collider adds one shape to that actor (colliders and the rigid
+// body may be added in either order); a CharacterControllerComponent owns a character
+// controller shaped by the entity's box or capsule collider. Sizes and offsets are in the
+// entity's local units and are scaled by its transform when the shape is built.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "engine/scene/Component.h"
+
+namespace OrbEngine {
+
+class PhysicsActor;
+class PhysicsController;
+class PhysicsMaterial;
+class MeshVertices;
+
+class RigidBodyComponent : public Component {
+public:
+    RigidBodyComponent();
+    ~RigidBodyComponent() override;
+    RigidBodyComponent(RigidBodyComponent&&) noexcept;
+    RigidBodyComponent& operator=(RigidBodyComponent&&) noexcept;
+
+    // Removes the actor from its physics scene and releases it with its shapes.
+    void onRemove(Scene& scene) override;
+
+    std::unique_ptr<PhysicsActor> actor;
+};
+
+// Removes its own shape from the entity's actor when the entity still has a rigid body.
+class ColliderComponent : public Component {
+public:
+    void onRemove(Scene& scene) override;
+
+    uint32_t shapeId = 0; // 0 while no shape was made
+};
+
+class BoxColliderComponent : public ColliderComponent {
+public:
+    PhysicsMaterial* physicsMaterial = nullptr;
+    glm::vec3 halfSize{0.5f};
+    glm::vec3 offset{0.0f};
+    bool trigger = false;
+};
+
+class SphereColliderComponent : public ColliderComponent {
+public:
+    PhysicsMaterial* physicsMaterial = nullptr;
+    float radius = 1.0f;
+    glm::vec3 offset{0.0f};
+    bool trigger = false;
+};
+
+class CapsuleColliderComponent : public ColliderComponent {
+public:
+    PhysicsMaterial* physicsMaterial = nullptr;
+    float radius = 1.0f;
+    float halfHeight = 0.5f;
+    glm::vec3 offset{0.0f};
+    bool trigger = false;
+};
+
+class TriangleColliderComponent : public ColliderComponent {
+public:
+    MeshVertices* mesh = nullptr;
+    PhysicsMaterial* physicsMaterial = nullptr;
+    std::string meshNode;
+    bool trigger = false;
+};
+
+class ConvexColliderComponent : public ColliderComponent {
+public:
+    MeshVertices* mesh = nullptr;
+    PhysicsMaterial* physicsMaterial = nullptr;
+    std::string meshNode;
+    bool trigger = false;
+};
+
+class CharacterControllerComponent : public Component {
+public:
+    CharacterControllerComponent();
+    ~CharacterControllerComponent() override;
+    CharacterControllerComponent(CharacterControllerComponent&&) noexcept;
+    CharacterControllerComponent& operator=(CharacterControllerComponent&&) noexcept;
+
+    void onRemove(Scene& scene) override;
+
+    std::unique_ptr<PhysicsController> controller;
+};
+
+} // namespace OrbEngine

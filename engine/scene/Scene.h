@@ -1,0 +1,166 @@
+// One loaded level: its entities and components, its physics world, a queue of deferred actions
+// and its viewport size. The application updates the active scene once per frame and then
+// renders it.
+//
+// Entities exist from createEntity until destroyEntity. Scripts never destroy entities
+// directly: they queue the destruction (defer), which runs at fixed points of update().
+// References to components are invalidated by adding or removing a component of the same type
+// (see ComponentArray); hold entities, not references, across frames.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/core/Timestep.h"
+#include "engine/scene/ComponentDescs.h"
+#include "engine/scene/ComponentManager.h"
+#include "engine/scene/Entity.h"
+
+namespace pugi {
+class xml_node;
+}
+
+namespace OrbEngine {
+
+// The mesh name of a capsule collider's outline: "ORB_CapsuleMesh_<radius>_<height>" with
+// both numbers written as "%f".
+std::string capsuleOutlineMeshName(float radius, float height);
+
+class NativeScript;
+class PhysicsScene;
+class Renderer;
+class Event;
+
+class Scene {
+public:
+    Scene(int32_t viewportWidth, int32_t viewportHeight);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // --- Entities ---------------------------------------------------------------------------
+    Entity createEntity();
+    // Fatal "Entity-Id is already used" when the name is taken.
+    Entity createEntity(const std::string& name);
+    // Fatal "Entity parent doesn't exist" when the parent does not exist (0 included).
+    Entity createEntity(Entity parent);
+    Entity createEntity(Entity parent, const std::string& name);
+    // Immediate destruction of the entity and its subtree, descendants first; every component's
+    // onRemove runs before it is removed. Scripts use NativeScript::destroyEntity (queued).
+    void destroyEntity(Entity entity);
+
+    bool exists(Entity entity) const { return children.contains(entity); }
+    Entity getParent(Entity entity) const;
+    // The entity's children in creation order.
+    const std::vector<Entity>& getChildren(Entity entity) const;
+    // The named entity, or 0 with the warning "Entity <name> doesn't exist!".
+    Entity findEntity(const std::string& name) const;
+    std::string getTag(Entity entity) const;
+    void setTag(Entity entity, const std::string& tag);
+
+    // --- Components -------------------------------------------------------------------------
+    template <typename T>
+    T& get(Entity entity) {
+        return components->get<T>(entity);
+    }
+    template <typename T>
+    T* tryGet(Entity entity) {
+        return components->tryGet<T>(entity);
+    }
+    template <typename T>
+    bool has(Entity entity) {
+        return components->has<T>(entity);
+    }
+    template <typename T>
+    ComponentArray<T>& view() {
+        return components->array<T>();
+    }
+
+    // Builds the component from its description, stores it and completes it (loading meshes,
+    // materials, sky maps, physics objects as the type needs). Returns the stored component.
+    TransformComponent& createComponent(Entity entity, const TransformDesc& desc);
+    MeshRendererComponent& createComponent(Entity entity, const MeshRendererDesc& desc);
+    AnimatedMeshRendererComponent& createComponent(Entity entity, const AnimatedMeshRendererDesc& desc);
+    CameraComponent& createComponent(Entity entity, const CameraDesc& desc);
+    ScriptComponent& createComponent(Entity entity, const ScriptDesc& desc);
+    DirectionalLightComponent& createComponent(Entity entity, const DirectionalLightDesc& desc);
+    PointLightComponent& createComponent(Entity entity, const PointLightDesc& desc);
+    SpotLightComponent& createComponent(Entity entity, const SpotLightDesc& desc);
+    SkyboxComponent& createComponent(Entity entity, const SkyboxDesc& desc);
+    RigidBodyComponent& createComponent(Entity entity, const RigidBodyDesc& desc);
+    BoxColliderComponent& createComponent(Entity entity, const BoxColliderDesc& desc);
+    SphereColliderComponent& createComponent(Entity entity, const SphereColliderDesc& desc);
+    CapsuleColliderComponent& createComponent(Entity entity, const CapsuleColliderDesc& desc);
+    TriangleColliderComponent& createComponent(Entity entity, const MeshColliderDesc& desc);
+    ConvexColliderComponent& createConvexCollider(Entity entity, const MeshColliderDesc& desc);
+    CharacterControllerComponent& createComponent(Entity entity, const CharacterControllerDesc& desc);
+    // Fills the canvas from the UI elements below `element` (a scene file's canvas element).
+    UiCanvasComponent& createCanvas(Entity entity, const pugi::xml_node& element);
+
+    // --- Frame ------------------------------------------------------------------------------
+    // Physics step, onUpdate, deferred actions, transforms, onLateUpdate, deferred actions,
+    // transforms, canvases, animations.
+    void update(Timestep ts);
+    // Hands the renderer the primary camera, lights, environment and every drawable.
+    void render(Renderer& renderer);
+    // Stores the viewport size and updates the cameras' aspect ratios (not for a zero size).
+    void onResize(int32_t width, int32_t height);
+    // Offers an event to the scripts in storage order until one marks it handled.
+    void onEvent(Event& event);
+
+    void defer(std::function<void()> action) { deferredActions.push_back(std::move(action)); }
+    void runDeferredActions();
+    void updateTransforms();
+
+    // Calls fn for every script in storage order; scripts added meanwhile are visited too.
+    template <typename F>
+    void forEachScript(F&& fn);
+
+    // Entity bookkeeping.
+    uint32_t nextEntity = 1;
+    std::unordered_map<std::string, Entity> entityNames;
+    std::unordered_map<Entity, std::string> entityTags;
+    std::unordered_map<Entity, std::vector<Entity>> children; // in creation order
+    std::unordered_map<Entity, Entity> parents;
+
+    std::vector<std::function<void()>> deferredActions;
+    std::unique_ptr<ComponentManager> components;
+    int32_t viewportWidth = 0;
+    int32_t viewportHeight = 0;
+    std::unique_ptr<PhysicsScene> physicsScene;
+
+private:
+    Entity allocateEntity();
+    void destroyRecursive(Entity entity);
+    void updateChildTransforms(Entity parent, const glm::mat4& parentWorld, bool parentChanged);
+    void submitColliderOutlines(Renderer& renderer);
+
+    std::vector<Entity> roots; // entities without parent, in creation order
+    std::vector<std::function<void()>> runningActions;
+};
+
+} // namespace OrbEngine
+
+#include "engine/scene/NativeScript.h"
+#include "engine/scene/ScriptComponent.h"
+
+namespace OrbEngine {
+
+template <typename F>
+void Scene::forEachScript(F&& fn) {
+    auto& scripts = view<ScriptComponent>();
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        // Copy the pointer: the callback may add scripts and reallocate the array.
+        std::shared_ptr<NativeScript> script = scripts[i].script;
+        if (script)
+            fn(*script);
+    }
+}
+
+} // namespace OrbEngine

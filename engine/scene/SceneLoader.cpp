@@ -1,0 +1,315 @@
+#include "engine/scene/SceneLoader.h"
+
+#include <cstdlib>
+
+#include <glm/gtc/constants.hpp>
+#include <pugixml.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/XMLFile.h"
+#include "engine/scene/Components.h"
+#include "engine/scene/Scene.h"
+
+namespace OrbEngine {
+
+namespace SceneValues {
+
+namespace {
+// One piece of a vector: the C library's single-precision conversion, which skips leading
+// white space and stops at the first character that cannot continue the number. A piece
+// without a number cannot be converted.
+std::optional<float> parsePiece(std::string_view piece) {
+    const std::string text(piece);
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const float value = std::strtof(begin, &end);
+    if (end == begin)
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+std::optional<glm::vec3> parseVector(std::string_view text) {
+    const auto firstSpace = text.find(' ');
+    const std::string_view first = text.substr(0, firstSpace);
+    std::string_view second = text;
+    std::string_view third = text;
+    if (firstSpace != std::string_view::npos) {
+        const std::string_view afterFirst = text.substr(firstSpace + 1);
+        const auto secondSpace = afterFirst.find(' ');
+        second = afterFirst.substr(0, secondSpace);
+        if (secondSpace != std::string_view::npos)
+            third = afterFirst.substr(secondSpace + 1);
+    }
+    auto x = parsePiece(first);
+    auto y = parsePiece(second);
+    auto z = parsePiece(third);
+    if (!x || !y || !z)
+        return std::nullopt;
+    return glm::vec3(*x, *y, *z);
+}
+
+std::optional<glm::vec3> parseColor(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    const std::string digits(text.substr(1));
+    const char* begin = digits.c_str();
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(begin, &end, 16);
+    if (end == begin)
+        return std::nullopt;
+    return glm::vec3(static_cast<float>((v >> 16) & 255) / 255.0f,
+                     static_cast<float>((v >> 8) & 255) / 255.0f, static_cast<float>(v & 255) / 255.0f);
+}
+
+bool parseBool(std::string_view text) {
+    if (text.empty())
+        return false;
+    const char c = text.front();
+    return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
+}
+
+float parseFloat(std::string_view text) {
+    const std::string copy(text);
+    return static_cast<float>(std::strtod(copy.c_str(), nullptr));
+}
+
+std::vector<std::string> parseNameList(std::string_view text) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto comma = text.find(',', start);
+        if (comma == std::string_view::npos) {
+            names.emplace_back(text.substr(start));
+            break;
+        }
+        names.emplace_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return names;
+}
+
+} // namespace SceneValues
+
+namespace {
+
+using namespace SceneValues;
+
+// Attribute access with the scene file's rules: the first occurrence of a name counts, and a
+// present but empty value counts as present.
+class ElementReader {
+public:
+    ElementReader(const pugi::xml_node& element, const std::string& path) : element(element), path(path) {}
+
+    bool has(const char* name) const { return static_cast<bool>(element.attribute(name)); }
+    std::string text(const char* name) const { return element.attribute(name).value(); }
+
+    std::string string(const char* name, const std::string& fallback) const {
+        auto a = element.attribute(name);
+        return a ? std::string(a.value()) : fallback;
+    }
+    float number(const char* name, float fallback) const {
+        auto a = element.attribute(name);
+        return a ? parseFloat(a.value()) : fallback;
+    }
+    bool boolean(const char* name, bool fallback) const {
+        auto a = element.attribute(name);
+        return a ? parseBool(a.value()) : fallback;
+    }
+    float angle(const char* name, float fallbackDegrees) const {
+        return number(name, fallbackDegrees) * glm::pi<float>() / 180.0f;
+    }
+    glm::vec3 vector(const char* name, const char* fallbackText) const {
+        auto a = element.attribute(name);
+        const char* value = a ? a.value() : fallbackText;
+        if (!value)
+            fail(name, "missing", "");
+        auto parsed = parseVector(value);
+        if (!parsed)
+            fail(name, "not a vector of three numbers", value);
+        return *parsed;
+    }
+    glm::vec3 color(const char* name) const {
+        auto a = element.attribute(name);
+        if (!a)
+            return glm::vec3(1.0f);
+        auto parsed = parseColor(a.value());
+        if (!parsed)
+            fail(name, "not a colour #RRGGBB", a.value());
+        return *parsed;
+    }
+    std::vector<std::string> names(const char* name) const { return parseNameList(text(name)); }
+
+    [[noreturn]] void fail(const char* attribute, const char* problem, const std::string& value) const {
+        FatalError(path + ": <" + element.name() + "> " + attribute + " \"" + value + "\": " + problem);
+    }
+
+private:
+    const pugi::xml_node& element;
+    const std::string& path;
+};
+
+void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, const std::string& path) {
+    const ElementReader r(element, path);
+    const std::string_view name = element.name();
+
+    if (name == "TransformComponent") {
+        TransformDesc d;
+        d.position = r.vector("position", nullptr);
+        d.rotation = r.vector("rotation", nullptr) * (glm::pi<float>() / 180.0f);
+        d.scale = r.vector("scale", nullptr);
+        scene.createComponent(entity, d);
+    } else if (name == "MeshRendererComponent") {
+        MeshRendererDesc d;
+        d.assetFile = r.string("asset-file", "");
+        d.mesh = r.string("mesh", "");
+        d.material = r.string("material", "");
+        d.castShadows = r.boolean("cast-shadows", true);
+        d.meshNodes = r.names("mesh-nodes");
+        scene.createComponent(entity, d);
+    } else if (name == "AnimatedMeshRendererComponent") {
+        AnimatedMeshRendererDesc d;
+        d.assetFile = r.string("asset-file", "");
+        d.material = r.string("material", "");
+        d.castShadows = r.boolean("cast-shadows", true);
+        d.meshNodes = r.names("mesh-nodes");
+        d.animation = r.string("animation", "");
+        d.animationSpeed = r.number("animation-speed", 1.0f);
+        d.autoPlay = r.boolean("auto-play", true);
+        d.loop = r.boolean("loop", true);
+        scene.createComponent(entity, d);
+    } else if (name == "CameraComponent") {
+        CameraDesc d;
+        d.projectionName = r.string("projection", "perspective");
+        d.near = r.number("near", 0.1f);
+        d.far = r.number("far", 100.0f);
+        d.fov = r.number("fov", 60.0f);
+        d.orthoSize = r.number("ortho-size", 10.0f);
+        d.primary = r.boolean("primary", false);
+        d.exposure = r.number("exposure", 1.0f);
+        d.bloomIntensity = r.number("bloom-intensity", 1.0f);
+        d.bloomThreshold = r.number("bloom-threshold", 0.2f);
+        scene.createComponent(entity, d);
+    } else if (name == "ScriptComponent") {
+        scene.createComponent(entity, ScriptDesc{r.string("script-name", "")});
+    } else if (name == "DirectionalLightComponent") {
+        DirectionalLightDesc d;
+        d.color = r.color("color");
+        d.intensity = r.number("intensity", 1.0f);
+        d.castShadows = r.boolean("cast-shadows", true);
+        scene.createComponent(entity, d);
+    } else if (name == "PointLightComponent") {
+        PointLightDesc d;
+        d.color = r.color("color");
+        d.intensity = r.number("intensity", 1.0f);
+        d.radius = r.number("radius", 5.0f);
+        d.falloff = r.number("falloff", 1.0f);
+        scene.createComponent(entity, d);
+    } else if (name == "SpotLightComponent") {
+        SpotLightDesc d;
+        d.color = r.color("color");
+        d.intensity = r.number("intensity", 1.0f);
+        d.radius = r.number("radius", 5.0f);
+        d.falloff = r.number("falloff", 1.0f);
+        d.innerAngle = r.angle("inner-angle", 30.0f);
+        d.outerAngle = r.angle("outer-angle", 35.0f);
+        scene.createComponent(entity, d);
+    } else if (name == "SkyboxComponent") {
+        SkyboxDesc d;
+        d.hdriPath = r.string("hdri-path", "");
+        d.intensity = r.number("intensity", 1.0f);
+        d.lod = r.number("lod", 1.0f);
+        scene.createComponent(entity, d);
+    } else if (name == "RigidBodyComponent") {
+        RigidBodyDesc d;
+        d.dynamic = r.boolean("dynamic", false);
+        d.kinematic = r.boolean("kinematic", false);
+        d.disableGravity = r.boolean("disable-gravity", false);
+        d.mass = r.number("mass", 1.0f);
+        d.linearDrag = r.number("linear-drag", 0.0f);
+        d.angularDrag = r.number("angular-drag", 0.0f);
+        d.continuousCollision = r.string("collision-detection", "discrete") != "discrete";
+        scene.createComponent(entity, d);
+    } else if (name == "BoxColliderComponent") {
+        BoxColliderDesc d;
+        d.halfSize = r.vector("half-size", "0.5 0.5 0.5");
+        d.offset = r.vector("offset", "0 0 0");
+        d.trigger = r.boolean("trigger", false);
+        d.material = r.string("material", "default-physics-material");
+        scene.createComponent(entity, d);
+    } else if (name == "SphereColliderComponent") {
+        SphereColliderDesc d;
+        d.radius = r.number("radius", 1.0f);
+        d.offset = r.vector("offset", "0 0 0");
+        d.trigger = r.boolean("trigger", false);
+        d.material = r.string("material", "default-physics-material");
+        scene.createComponent(entity, d);
+    } else if (name == "CapsuleColliderComponent") {
+        CapsuleColliderDesc d;
+        d.radius = r.number("radius", 1.0f);
+        d.halfHeight = r.number("half-height", 0.5f);
+        d.offset = r.vector("offset", "0 0 0");
+        d.trigger = r.boolean("trigger", false);
+        d.material = r.string("material", "default-physics-material");
+        scene.createComponent(entity, d);
+    } else if (name == "TriangleColliderComponent" || name == "ConvexColliderComponent") {
+        MeshColliderDesc d;
+        d.assetFile = r.string("asset-file", "");
+        d.meshNode = r.string("mesh-node", "");
+        d.trigger = r.boolean("trigger", false);
+        d.material = r.string("material", "default-physics-material");
+        if (name == "TriangleColliderComponent")
+            scene.createComponent(entity, d);
+        else
+            scene.createConvexCollider(entity, d);
+    } else if (name == "CharacterControllerComponent") {
+        CharacterControllerDesc d;
+        d.hasGravity = r.boolean("has-gravity", true);
+        d.stepOffset = r.number("step-offset", 0.0f);
+        d.stepDownOffset = r.number("step-down-offset", 0.0f);
+        d.slopeLimit = r.number("slope-limit", 0.0f);
+        scene.createComponent(entity, d);
+    } else if (name == "UiCanvasComponent") {
+        scene.createCanvas(entity, element);
+    }
+}
+
+} // namespace
+
+Entity loadEntity(Scene& scene, Entity parent, const pugi::xml_node& element, const std::string& path) {
+    const pugi::xml_attribute id = element.attribute("id");
+    const pugi::xml_attribute tag = element.attribute("tag");
+
+    Entity entity;
+    if (parent != NullEntity)
+        entity = id ? scene.createEntity(parent, id.value()) : scene.createEntity(parent);
+    else
+        entity = id ? scene.createEntity(std::string(id.value())) : scene.createEntity();
+    if (tag)
+        scene.setTag(entity, tag.value());
+
+    const pugi::xml_node componentList = element.child("Components");
+    for (pugi::xml_node component = componentList.first_child(); component;
+         component = component.next_sibling()) {
+        if (component.type() == pugi::node_element)
+            loadComponent(scene, entity, component, path);
+    }
+    if (!scene.has<TransformComponent>(entity)) {
+        ORB_ERROR("{0}: entity {1} (id \"{2}\") has no <TransformComponent>", path, entity, id.value());
+        FatalError("Every entity must contain a TransformComponent!");
+    }
+
+    for (pugi::xml_node child = element.child("Entity"); child; child = child.next_sibling("Entity"))
+        loadEntity(scene, entity, child, path);
+    return entity;
+}
+
+void loadSceneContent(Scene& scene, const XMLFile& file, const std::string& path) {
+    const pugi::xml_node root = file.document.child("Scene");
+    for (pugi::xml_node element = root.first_child(); element; element = element.next_sibling()) {
+        if (element.type() == pugi::node_element)
+            loadEntity(scene, NullEntity, element, path);
+    }
+}
+
+} // namespace OrbEngine

@@ -1,0 +1,47 @@
+// The scene-file loader: fills a freshly constructed Scene from an XML document, creating
+// entities and components in document order (depth first: an entity, its components, its
+// children, then its next sibling). Component side effects happen as they are read: a script's
+// onCreate runs before the next component element is read.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/scene/Entity.h"
+
+namespace pugi {
+class xml_node;
+}
+
+namespace OrbEngine {
+
+class Scene;
+class XMLFile;
+
+// Loads every child element of the document's first "Scene" element as a root entity.
+// `path` names the file in error messages.
+void loadSceneContent(Scene& scene, const XMLFile& file, const std::string& path);
+
+// Loads one entity element (and its children) under `parent` (0 = root).
+Entity loadEntity(Scene& scene, Entity parent, const pugi::xml_node& element, const std::string& path);
+
+// Value syntaxes of scene files. The optional results are empty when the text cannot be
+// converted; the loader turns that into a fatal error naming file, element, attribute and text.
+namespace SceneValues {
+// "x y z" with single spaces; "5" gives (5, 5, 5) and "1 2" gives (1, 2, 1).
+std::optional<glm::vec3> parseVector(std::string_view text);
+// "#RRGGBB": the first character is skipped, the rest read as hexadecimal.
+std::optional<glm::vec3> parseColor(std::string_view text);
+// True exactly when the first character is 1, t, T, y or Y.
+bool parseBool(std::string_view text);
+// C strtod; text that is not a number gives 0.
+float parseFloat(std::string_view text);
+// Split at every comma, pieces unchanged; a trailing comma adds no empty name.
+std::vector<std::string> parseNameList(std::string_view text);
+} // namespace SceneValues
+
+} // namespace OrbEngine

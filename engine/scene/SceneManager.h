@@ -1,0 +1,33 @@
+// Owns the active scene and the pending one. loadScene builds a complete scene at once into the
+// pending slot; the application makes it active between frames (or before the next event
+// reaches scripts). A second loadScene before the switch replaces the pending scene, which is
+// then destroyed without ever becoming active.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace OrbEngine {
+
+class Scene;
+
+class SceneManager {
+public:
+    SceneManager();
+    ~SceneManager();
+
+    // Reads "assets/game/" + path (through the XML cache) and builds the scene into the pending
+    // slot. Sets sceneSwitched, so the next frame time is 0.
+    void loadScene(const std::string& path);
+    // Destroys the active scene and activates the pending one, when there is one.
+    void applyPendingScene();
+
+    std::unique_ptr<Scene> activeScene;
+    std::unique_ptr<Scene> pendingScene;
+    int32_t viewportWidth = 0;
+    int32_t viewportHeight = 0;
+    bool sceneSwitched = false;
+};
+
+} // namespace OrbEngine

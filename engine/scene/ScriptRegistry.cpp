@@ -1,0 +1,19 @@
+#include "engine/scene/ScriptRegistry.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/NativeScript.h"
+
+namespace OrbEngine {
+
+bool ScriptRegistry::registerScript(const std::string& name, Factory factory) {
+    return factories.try_emplace(name, std::move(factory)).second;
+}
+
+std::shared_ptr<NativeScript> ScriptRegistry::create(const std::string& name) const {
+    auto it = factories.find(name);
+    if (it == factories.end())
+        FatalError("Script not registered: " + name);
+    return it->second();
+}
+
+} // namespace OrbEngine

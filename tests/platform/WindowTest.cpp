@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <vector>
+
+#include "engine/platform/Window.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/X11Util.h"
+
+using namespace OrbEngine;
+
+TEST(GLDebugMessage, TextAndIgnoredIds) {
+    EXPECT_EQ(formatGLDebugMessage(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_ERROR, 1282, GL_DEBUG_SEVERITY_HIGH,
+                                   "GL_INVALID_ENUM in glEnable(0x1234)"),
+              "OpenGL Error: GL_INVALID_ENUM in glEnable(0x1234) [Source = API, Type = Error, Severity = "
+              "High, ID = 1282]");
+    EXPECT_EQ(formatGLDebugMessage(GL_DEBUG_SOURCE_SHADER_COMPILER, GL_DEBUG_TYPE_PORTABILITY, 7,
+                                   GL_DEBUG_SEVERITY_NOTIFICATION, "m"),
+              "OpenGL Error: m [Source = Shader Compiler, Type = Unknown, Severity = Unknown, ID = 7]");
+    EXPECT_EQ(formatGLDebugMessage(GL_DEBUG_SOURCE_WINDOW_SYSTEM, GL_DEBUG_TYPE_PERFORMANCE, 3,
+                                   GL_DEBUG_SEVERITY_LOW, "m"),
+              "OpenGL Error: m [Source = Window System, Type = Performance, Severity = Low, ID = 3]");
+    EXPECT_FALSE(
+        formatGLDebugMessage(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_OTHER, 131185, GL_DEBUG_SEVERITY_HIGH, "x"));
+    EXPECT_FALSE(
+        formatGLDebugMessage(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_OTHER, 131218, GL_DEBUG_SEVERITY_HIGH, "x"));
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowProps props;
+        props.width = 320;
+        props.height = 200;
+        props.title = "Orb Window Test";
+        window = std::make_unique<Window>(props, [this](Event& e) { record(e); });
+    }
+
+    void record(Event& e) {
+        std::string text = e.getName();
+        if (e.getEventType() == EventType::KeyPressed)
+            text += " " + std::to_string(static_cast<KeyPressedEvent&>(e).key);
+        if (e.getEventType() == EventType::KeyReleased)
+            text += " " + std::to_string(static_cast<KeyReleasedEvent&>(e).key);
+        if (e.getEventType() == EventType::MouseButtonPressed) {
+            auto& m = static_cast<MouseButtonPressedEvent&>(e);
+            text += " " + std::to_string(m.button) + " " + std::to_string(static_cast<int>(m.x)) + "," +
+                    std::to_string(static_cast<int>(m.y));
+        }
+        if (e.getEventType() == EventType::WindowResize)
+            text += " " + std::to_string(window->width) + "x" + std::to_string(window->height);
+        events.push_back(text);
+    }
+
+    std::unique_ptr<Window> window;
+    std::vector<std::string> events;
+};
+
+TEST_F(WindowTest, OpensWithConfiguredSizeTitleAndContext) {
+    int w = 0, h = 0;
+    glfwGetWindowSize(window->handle, &w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+    EXPECT_EQ(window->width, 320);
+
+    EXPECT_EQ(OrbTest::x11WindowName(window->handle), "Orb Window Test");
+
+    GLint major = 0, minor = 0, flags = 0, profile = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_GE(major * 10 + minor, 45);
+    EXPECT_TRUE(flags & GL_CONTEXT_FLAG_DEBUG_BIT);
+    EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
+}
+
+TEST_F(WindowTest, DriverErrorsBecomeOneWarningLine) {
+    OrbTest::LogCapture log;
+    glEnable(0x1234);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("[warning]: OpenGL Error: ", 0), 0u) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("[Source = API, Type = Error, Severity = High, ID = "), std::string::npos);
+}
+
+TEST_F(WindowTest, KeyCallbacksPressReleaseNoRepeatAndNarrowing) {
+    window->onKey(GLFW_KEY_W, GLFW_PRESS, 0);
+    window->onKey(GLFW_KEY_W, GLFW_REPEAT, 0);
+    window->onKey(GLFW_KEY_W, GLFW_REPEAT, 0);
+    window->onKey(GLFW_KEY_W, GLFW_RELEASE, 0);
+    window->onKey(GLFW_KEY_UNKNOWN, GLFW_PRESS, 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"KeyPressed 87", "KeyReleased 87", "KeyPressed 65535"}));
+}
+
+TEST_F(WindowTest, ResizeStoresSizeBeforeTheEvent) {
+    window->onResize(640, 480);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], "WindowResize 640x480");
+}
+
+TEST_F(WindowTest, ClickCarriesCursorPositionWithoutMoveEvent) {
+    glfwSetCursorPos(window->handle, 12.0, 34.0);
+    window->onMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS);
+    window->onMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE);
+    EXPECT_EQ(events, (std::vector<std::string>{"MouseButtonPressed 1 12,34", "MouseButtonReleased"}));
+}
+
+TEST_F(WindowTest, ScriptedKeysAnswerPolledQueriesLikeTheLibrary) {
+    window->useScriptedInput();
+    window->onKey(GLFW_KEY_A, GLFW_PRESS, 0);
+    EXPECT_TRUE(window->isKeyDown(GLFW_KEY_A));
+    window->onKey(GLFW_KEY_A, GLFW_REPEAT, 0);
+    EXPECT_TRUE(window->isKeyDown(GLFW_KEY_A));
+    window->onKey(GLFW_KEY_A, GLFW_RELEASE, 0);
+    EXPECT_FALSE(window->isKeyDown(GLFW_KEY_A));
+    OrbTest::LogCapture log;
+    EXPECT_FALSE(window->isKeyDown(20));
+    EXPECT_EQ(log.count("Invalid key 20"), 1);
+}
+
+TEST_F(WindowTest, LibraryKeyQueryBelowRangeLogsAndIsFalse) {
+    OrbTest::LogCapture log;
+    EXPECT_FALSE(window->isKeyDown(20));
+    EXPECT_EQ(log.count("[error]: GlFW ERROR"), 1);
+    EXPECT_EQ(log.count("Invalid key 20"), 1);
+}

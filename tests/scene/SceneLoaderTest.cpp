@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/EngineContext.h"
+#include "engine/scene/Components.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/ScriptRegistry.h"
+#include "tests/support/SceneFixture.h"
+
+using namespace OrbEngine;
+using namespace OrbEngine::SceneValues;
+using OrbTest::entityXml;
+using OrbTest::sceneXml;
+
+TEST(SceneValues, Vectors) {
+    EXPECT_EQ(parseVector("1 2 3"), glm::vec3(1, 2, 3));
+    EXPECT_EQ(parseVector("5"), glm::vec3(5, 5, 5));
+    EXPECT_EQ(parseVector("1 2"), glm::vec3(1, 2, 1));
+    EXPECT_EQ(parseVector("-1.5 2e1 .25"), glm::vec3(-1.5f, 20.0f, 0.25f));
+    EXPECT_EQ(parseVector("1x 2 3"), glm::vec3(1, 2, 3)); // conversion stops at the first bad character
+    for (const char* bad : {"", " ", "a b c", "1  2 3", "1 2 x", "1 2 "})
+        EXPECT_FALSE(parseVector(bad).has_value()) << '"' << bad << '"';
+}
+
+TEST(SceneValues, ColoursBoolsFloatsNames) {
+    EXPECT_EQ(parseColor("#0A1757"), glm::vec3(10 / 255.0f, 23 / 255.0f, 87 / 255.0f));
+    EXPECT_EQ(parseColor("#FF8000"), glm::vec3(1.0f, 128 / 255.0f, 0.0f));
+    EXPECT_EQ(parseColor("x0xFF0000"), glm::vec3(1, 0, 0));
+    EXPECT_FALSE(parseColor("").has_value());
+    EXPECT_FALSE(parseColor("#").has_value());
+    EXPECT_FALSE(parseColor("#GG0000").has_value());
+
+    for (const char* yes : {"1", "true", "True", "yes", "Yes", "y"})
+        EXPECT_TRUE(parseBool(yes)) << yes;
+    for (const char* no : {"0", "false", "no", "", "on", " true"})
+        EXPECT_FALSE(parseBool(no)) << no;
+
+    EXPECT_FLOAT_EQ(parseFloat("2.5"), 2.5f);
+    EXPECT_FLOAT_EQ(parseFloat("abc"), 0.0f);
+    EXPECT_FLOAT_EQ(parseFloat(""), 0.0f);
+
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(parseNameList("Body,Head"), (Names{"Body", "Head"}));
+    EXPECT_EQ(parseNameList("Body, Head"), (Names{"Body", " Head"}));
+    EXPECT_EQ(parseNameList(""), Names{});
+    EXPECT_EQ(parseNameList("a,"), Names{"a"});
+    EXPECT_EQ(parseNameList(",a"), (Names{"", "a"}));
+}
+
+TEST(SceneLoader, EntitiesAreNumberedDepthFirstWithNamesAndTags) {
+    auto scene = OrbTest::sceneFromXml(sceneXml(
+        entityXml(R"(id="a" tag="ghost")", "",
+                  entityXml(R"(id="a1")", "", entityXml(R"(id="a11")")) + entityXml(R"(id="a2")")) +
+        R"(<Entity><Components><TransformComponent position="0 0 0" rotation="0 0 0" scale="1 1 1"/></Components></Entity>)" +
+        entityXml(R"(id="c")")));
+    EXPECT_EQ(scene->findEntity("a"), 1u);
+    EXPECT_EQ(scene->findEntity("a1"), 2u);
+    EXPECT_EQ(scene->findEntity("a11"), 3u);
+    EXPECT_EQ(scene->findEntity("a2"), 4u);
+    EXPECT_TRUE(scene->exists(5));
+    EXPECT_EQ(scene->findEntity("c"), 6u);
+    EXPECT_EQ(scene->getTag(1), "ghost");
+    EXPECT_EQ(scene->getParent(3), 2u);
+    EXPECT_EQ(scene->getChildren(1), (std::vector<Entity>{2, 4}));
+}
+
+TEST(SceneLoader, ComponentValues) {
+    auto scene = OrbTest::sceneFromXml(sceneXml(R"(
+      <Entity id="e">
+        <Components>
+          <TransformComponent position="1 2" rotation="0 90 0" scale="2"/>
+          <PointLightComponent color="#0A1757"/>
+          <DirectionalLightComponent cast-shadows="no" intensity="abc"/>
+          <Light/>
+          <CameraComponent projection="orthographic" near="0.5" far="50" primary="Yes"/>
+          <SpotLightComponent inner-angle="90"/>
+        </Components>
+        <Components><SkyboxComponent/></Components>
+      </Entity>
+      <Entity id="f">
+        <Components>
+          <TransformComponent position="0 0 0" rotation="0 0 0" scale="1 1 1"/>
+          <PointLightComponent/>
+          <DirectionalLightComponent cast-shadows=""/>
+          <CameraComponent fov="90" bloom-threshold="0.5" primary="true" primary="false"/>
+        </Components>
+      </Entity>)"));
+    const Entity e = scene->findEntity("e");
+    const Entity f = scene->findEntity("f");
+    const auto& t = scene->get<TransformComponent>(e);
+    EXPECT_EQ(t.position, glm::vec3(1, 2, 1));
+    EXPECT_FLOAT_EQ(t.rotation.y, 1.5707964f);
+    EXPECT_EQ(t.scale, glm::vec3(2, 2, 2));
+    EXPECT_EQ(scene->get<PointLightComponent>(e).color, glm::vec3(10 / 255.0f, 23 / 255.0f, 87 / 255.0f));
+    EXPECT_EQ(scene->get<PointLightComponent>(f).color, glm::vec3(1, 1, 1));
+    EXPECT_FLOAT_EQ(scene->get<PointLightComponent>(f).radius, 5.0f);
+    EXPECT_FALSE(scene->get<DirectionalLightComponent>(e).castShadows);
+    EXPECT_FLOAT_EQ(scene->get<DirectionalLightComponent>(e).intensity, 0.0f);
+    EXPECT_FALSE(scene->get<DirectionalLightComponent>(f).castShadows);
+    EXPECT_FALSE(scene->has<SkyboxComponent>(e)) << "only the first Components element counts";
+
+    const auto& ortho = scene->get<CameraComponent>(e);
+    EXPECT_EQ(ortho.projectionType, ProjectionType::Orthographic);
+    EXPECT_FLOAT_EQ(ortho.orthoNear, 0.5f);
+    EXPECT_FLOAT_EQ(ortho.orthoFar, 50.0f);
+    EXPECT_FLOAT_EQ(ortho.near, 0.1f);
+    EXPECT_FLOAT_EQ(ortho.far, 100.0f);
+    EXPECT_TRUE(ortho.primary);
+    EXPECT_FLOAT_EQ(ortho.aspectRatio, 800.0f / 600.0f);
+
+    const auto& persp = scene->get<CameraComponent>(f);
+    EXPECT_FLOAT_EQ(persp.fov, glm::radians(90.0f));
+    EXPECT_FLOAT_EQ(persp.bloomThreshold, 0.5f);
+    EXPECT_TRUE(persp.primary) << "the first of two equal attributes counts";
+
+    EXPECT_FLOAT_EQ(scene->get<SpotLightComponent>(e).innerAngle, glm::radians(90.0f));
+    EXPECT_FLOAT_EQ(scene->get<SpotLightComponent>(e).outerAngle, glm::radians(35.0f));
+}
+
+TEST(SceneLoader, NoSceneElementGivesAnEmptyScene) {
+    auto scene = OrbTest::sceneFromXml("<Level><Entity/></Level>");
+    EXPECT_TRUE(scene->children.empty());
+}
+
+TEST(SceneLoaderDeathTest, Failures) {
+    const std::string transform = R"(<TransformComponent position="0 0 0" rotation="0 0 0" scale="1 1 1"/>)";
+    EXPECT_DEATH(OrbTest::sceneFromXml(sceneXml(entityXml(R"(id="x")") + entityXml(R"(id="x")"))),
+                 "Entity-Id is already used");
+    EXPECT_DEATH(OrbTest::sceneFromXml(
+                     sceneXml(R"(<Entity id="x"><Components><PointLightComponent/></Components></Entity>)")),
+                 "Every entity must contain a TransformComponent!");
+    EXPECT_DEATH(OrbTest::sceneFromXml(sceneXml(R"(<Entity id="x"/>)")),
+                 "Every entity must contain a TransformComponent!");
+    EXPECT_DEATH(OrbTest::sceneFromXml(sceneXml(entityXml("", R"(<ScriptComponent script-name="nope"/>)"))),
+                 "Script not registered: nope");
+    EXPECT_DEATH(OrbTest::sceneFromXml(sceneXml(entityXml("", R"(<ScriptComponent/>)"))),
+                 "Script not registered: \n");
+    EXPECT_DEATH(OrbTest::sceneFromXml(sceneXml(R"(<Entity><Components>
+                     <TransformComponent position="1 x 3" rotation="0 0 0" scale="1 1 1"/></Components></Entity>)")),
+                 "test.xml: <TransformComponent> position \"1 x 3\": not a vector");
+    EXPECT_DEATH(OrbTest::sceneFromXml(sceneXml(R"(<Entity><Components>
+                     <TransformComponent rotation="0 0 0" scale="1 1 1"/></Components></Entity>)")),
+                 "test.xml: <TransformComponent> position \"\": missing");
+    EXPECT_DEATH(OrbTest::sceneFromXml(sceneXml(entityXml("", R"(<PointLightComponent color="#ZZ0000"/>)"))),
+                 "test.xml: <PointLightComponent> color \"#ZZ0000\": not a colour");
+    EXPECT_DEATH(
+        OrbTest::sceneFromXml(sceneXml(entityXml("", R"(<BoxColliderComponent half-size="1  2 3"/>)"))),
+        "<BoxColliderComponent> half-size \"1  2 3\"");
+}

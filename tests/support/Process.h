@@ -1,0 +1,25 @@
+// Runs a program of the build with standard input from /dev/null and collects its standard
+// output, exit status and whether it died from a signal or ran past its time limit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace OrbTest {
+
+struct ProcessResult {
+    std::string output; // standard output and standard error, interleaved
+    int exitCode = -1;  // valid when exited
+    bool exited = false;
+    int signal = 0; // non-zero when killed by a signal
+    bool timedOut = false;
+};
+
+// `program` is a path; the working directory is the repository root.
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
+                         double timeoutSeconds, bool mergeStderr = true);
+
+// Path of an executable in the build's bin folder.
+std::string binPath(const std::string& name);
+
+} // namespace OrbTest

@@ -1,0 +1,24 @@
+#include "tests/support/TempFile.h"
+
+#include <atomic>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace OrbTest {
+
+TempFile::TempFile(const std::string& contents, const std::string& suffix) {
+    static std::atomic<int> counter{0};
+    filePath = (std::filesystem::temp_directory_path() /
+                ("orb-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + suffix))
+                   .string();
+    std::ofstream out(filePath, std::ios::binary);
+    out << contents;
+}
+
+TempFile::~TempFile() {
+    std::error_code ignored;
+    std::filesystem::remove(filePath, ignored);
+}
+
+} // namespace OrbTest

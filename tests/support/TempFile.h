@@ -1,0 +1,19 @@
+// A file under the system's temporary folder, removed when the object goes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace OrbTest {
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& contents, const std::string& suffix = ".txt");
+    ~TempFile();
+    const std::string& path() const { return filePath; }
+
+private:
+    std::string filePath;
+};
+
+} // namespace OrbTest
