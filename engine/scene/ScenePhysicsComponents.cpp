@@ -1,8 +1,37 @@
 // Creation of the physics components: rigid bodies, colliders and character controllers.
+#include "engine/physics/PhysicsActor.h"
+#include "engine/physics/PhysicsController.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
 
 namespace OrbEngine {
+
+RigidBodyComponent::RigidBodyComponent() = default;
+RigidBodyComponent::~RigidBodyComponent() = default;
+RigidBodyComponent::RigidBodyComponent(RigidBodyComponent&&) noexcept = default;
+RigidBodyComponent& RigidBodyComponent::operator=(RigidBodyComponent&&) noexcept = default;
+
+void RigidBodyComponent::onRemove(Scene&) {
+    actor.reset();
+}
+
+void ColliderComponent::onRemove(Scene& scene) {
+    if (shapeId == 0)
+        return;
+    if (RigidBodyComponent* body = scene.tryGet<RigidBodyComponent>(entity); body && body->actor)
+        body->actor->removeShape(shapeId);
+}
+
+CharacterControllerComponent::CharacterControllerComponent() = default;
+CharacterControllerComponent::~CharacterControllerComponent() = default;
+CharacterControllerComponent::CharacterControllerComponent(CharacterControllerComponent&&) noexcept = default;
+CharacterControllerComponent&
+CharacterControllerComponent::operator=(CharacterControllerComponent&&) noexcept = default;
+
+void CharacterControllerComponent::onRemove(Scene&) {
+    controller.reset();
+}
+
 
 RigidBodyComponent& Scene::createComponent(Entity entity, const RigidBodyDesc&) {
     RigidBodyComponent component;
