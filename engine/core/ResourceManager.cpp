@@ -1,11 +1,21 @@
 #include "engine/core/ResourceManager.h"
 
+#include "engine/assets/MeshVertices.h"
 #include "engine/core/XMLFile.h"
+#include "engine/renderer/Material.h"
+#include "engine/renderer/Shader.h"
+#include "engine/renderer/Texture.h"
 
 namespace OrbEngine {
 
 ResourceManager::ResourceManager() {
     registerMap<XMLFile>();
+    registerMap<MeshVertices>();
+    registerMap<Shader>();
+    registerMap<ComputeShader>();
+    registerMap<Material>();
+    registerMap<Texture2D>();
+    registerMap<TextureCube>();
 }
 
 ResourceManager::~ResourceManager() {

@@ -16,9 +16,3 @@ void setAlive(bool value) {
 
 } // namespace OrbEngine::GLContext
 
-namespace OrbEngine::GLContext {
-
-void createSharedObjects() {}
-void releaseSharedObjects() {}
-
-} // namespace OrbEngine::GLContext

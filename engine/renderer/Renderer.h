@@ -1,22 +1,38 @@
-// The scene renderer. A scene drives it once per frame with beginScene, submissions and
-// endScene; submissions are only recorded and everything is drawn in endScene.
+// The scene renderer: cascaded directional shadows, a depth pre-pass, a physically based
+// forward lighting pass into a floating-point image, the sky, debug overlays, bloom, a final
+// screen pass onto the window, and the UI on top. A scene drives it once per frame with
+// beginScene, submissions and endScene; submissions are only recorded, identical draws are
+// merged into instanced draws, and everything is drawn in endScene. All per-frame containers
+// are cleared (not freed) at the end of every frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/renderer/RenderCommand.h"
+#include "engine/ui/UiBatch.h"
 
 namespace OrbEngine {
 
 class CameraComponent;
+class Framebuffer;
 class MeshVertices;
 class Material;
 class Scene;
+class Texture2D;
 class TextureCube;
 class UiCanvasComponent;
+class UniformBuffer;
 class VertexArray;
+
 
 struct DirectionalLightData {
     glm::vec3 direction{0.0f}; // unit length, from the scene towards the light
@@ -51,11 +67,90 @@ struct SceneLightData {
 };
 
 struct EnvironmentData {
-    const TextureCube* irradianceMap = nullptr;
+    const TextureCube* irradianceMap = nullptr; // null = the default black cube
     const TextureCube* prefilterMap = nullptr;
     float lod = 1.0f;
     float intensity = 0.0f;
 };
+
+// Batches are keyed and drawn in this order, every field compared as unsigned.
+struct DrawKey {
+    uint32_t vertexArray = 0;
+    uint32_t subMeshIndex = 0;
+    uint32_t materialId = 0;
+    auto operator<=>(const DrawKey&) const = default;
+};
+
+struct SkinningJob {
+    uint32_t sourceVertexBuffer = 0;
+    uint32_t destinationVertexBuffer = 0;
+    uint32_t boneInfluenceBuffer = 0;
+    uint32_t vertexCount = 0;
+};
+
+// A debug line segment drawn for one frame.
+struct DebugLine {
+    glm::vec3 start{0.0f};
+    glm::vec3 end{0.0f};
+    glm::vec3 color{1.0f};
+};
+
+// std140 blocks shared with the GLSL sources.
+struct CameraDataBlock {
+    glm::mat4 viewProjection;
+    glm::mat4 projection;
+    glm::mat4 view;
+    glm::mat4 uiProjection;
+    glm::vec4 position;
+    float exposure;
+    float bloomIntensity;
+    float bloomThreshold;
+    float unused;
+};
+static_assert(sizeof(CameraDataBlock) == 288);
+
+struct PointLightEntry {
+    glm::vec4 position;
+    glm::vec4 color;
+    float intensity, radius, falloff, unused;
+};
+static_assert(sizeof(PointLightEntry) == 48);
+
+struct SpotLightEntry {
+    glm::vec4 position;
+    glm::vec4 color;
+    glm::vec4 direction;
+    float intensity, radius, falloff, innerAngle, outerAngle, unused[3];
+};
+static_assert(sizeof(SpotLightEntry) == 80);
+
+inline constexpr int MaxPointLights = 100;
+inline constexpr int MaxSpotLights = 100;
+
+struct LightDataBlock {
+    glm::vec4 direction;
+    glm::vec4 color;
+    float intensity;
+    int32_t pointLightCount;
+    int32_t spotLightCount;
+    float unused;
+    PointLightEntry pointLights[MaxPointLights];
+    SpotLightEntry spotLights[MaxSpotLights];
+};
+static_assert(sizeof(LightDataBlock) == 12848);
+
+struct DirShadowDataBlock {
+    glm::mat4 lightSpace[4];
+    glm::vec4 cascadeFar;
+};
+static_assert(sizeof(DirShadowDataBlock) == 272);
+
+// The cascade matrices and far distances for a camera and a light direction.
+DirShadowDataBlock computeCascades(const glm::mat4& viewProjection, float near, float far,
+                                   const glm::vec3& lightDirection, float shadowMapSize);
+
+// Widths and heights of the seven bloom levels for a window size (never below 1).
+std::array<glm::ivec2, 7> bloomLevelSizes(uint32_t width, uint32_t height);
 
 class Renderer {
 public:
@@ -66,13 +161,15 @@ public:
 
     void beginScene(const CameraComponent& camera, const glm::mat4& cameraWorld, const SceneLightData& lights,
                     const EnvironmentData& environment);
-    void submitMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes, Material* material,
-                    bool castShadows, const glm::mat4& model);
+    void submitMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes, Material* material, bool castShadows,
+                    const glm::mat4& model);
     void submitAnimatedMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes, Material* material,
-                            bool castShadows, const glm::mat4& model,
-                            const std::vector<glm::mat4>& boneMatrices, VertexArray& skinnedVertexArray);
+                            bool castShadows, const glm::mat4& model, const std::vector<glm::mat4>& boneMatrices,
+                            VertexArray& skinnedVertexArray);
     void submitCanvas(UiCanvasComponent& canvas);
     void submitCollider(MeshVertices& mesh, const glm::mat4& model);
+    // Adds a line segment to this frame's debug lines (drawn when debug_render_lines is on).
+    void drawLine(const glm::vec3& start, const glm::vec3& end, const glm::vec3& color);
     void endScene();
 
     Scene* scene = nullptr;
@@ -80,6 +177,54 @@ public:
     uint32_t height = 0;
     bool resizePending = true;
     bool rendering = false;
+
+    RenderPass shadowPass, depthPrePass, lightingPass, screenPass, skyPass, bloomDownPass, bloomUpPass, uiCirclePass,
+        uiRectPass, uiTextPass, colliderPass, normalsPass, linesPass;
+    std::unique_ptr<Material> screenMaterial, skyboxMaterial, colliderMaterial, normalsMaterial, emptyMaterial;
+
+    uint32_t shadowMap = 0; // 2D array texture, 4 layers
+    std::array<std::unique_ptr<Texture2D>, 7> bloomTextures;
+    std::unique_ptr<UniformBuffer> cameraBuffer, lightBuffer, shadowBuffer;
+
+    std::map<DrawKey, DrawCommand> opaqueBatches;
+    std::map<DrawKey, DrawCommand> shadowBatches;
+    std::map<DrawKey, std::vector<glm::mat4>> instances;
+    std::map<DrawKey, std::vector<glm::mat4>> shadowInstances;
+    std::map<DrawKey, DrawCommand> colliderBatches;
+    std::map<DrawKey, std::vector<glm::mat4>> colliderInstances;
+    std::vector<DebugLine> lines;
+    std::vector<SkinningJob> skinningJobs;
+    uint32_t prefilterTexture = 0;
+    uint32_t irradianceTexture = 0;
+    float environmentIntensity = 0.0f;
+    bool shadowsEnabled = false;
+    std::map<uint32_t, UiBatch> uiBatches;
+    glm::mat4 uiProjection{1.0f};
+    uint32_t boneBuffer = 0;
+
+    // Framebuffers behind the passes.
+    std::unique_ptr<Framebuffer> shadowTarget, depthTarget, sceneTarget, bloomTarget, windowTarget;
+
+    // This frame's culling volumes: submissions outside them are not batched.
+    std::array<glm::vec4, 6> frustumPlanes{};
+    DirShadowDataBlock cascades{};
+
+    // Submitted and culled instances of the current frame (for statistics).
+    uint64_t submittedInstances = 0;
+    uint64_t culledInstances = 0;
+
+private:
+    void applyResize();
+    void recordDraw(MeshVertices& mesh, uint32_t vertexArray, VertexArray* drawArray, uint32_t subMeshIndex,
+                    Material* material, bool castShadows, const glm::mat4& matrix, bool skinned);
+    void drawSky();
+    void drawBloom();
+    void drawDebugOverlays();
+    void drawUiBatches();
+    void createBloomTextures();
+
+    const Scene* lightOverflowReportedFor = nullptr;
+    std::unique_ptr<LightDataBlock> lightData;
 };
 
 } // namespace OrbEngine

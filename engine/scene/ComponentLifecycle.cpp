@@ -1,5 +1,6 @@
 // Out-of-line special members and onRemove hooks of the drawing components that own GPU objects.
 #include "engine/renderer/VertexArray.h"
+#include "engine/ui/UiCanvasComponent.h"
 #include "engine/scene/MeshRendererComponents.h"
 #include "engine/scene/Scene.h"
 

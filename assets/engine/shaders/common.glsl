@@ -1,0 +1,52 @@
+// Blocks and buffers shared by the engine's programs. The layouts match the engine's std140
+// structs byte for byte; bindings are fixed here, never assigned through the API.
+layout(std140, binding = 0) uniform CameraData {
+    mat4 u_ViewProjection;
+    mat4 u_Projection;
+    mat4 u_View;
+    mat4 u_UiProjection;
+    vec4 u_CameraPosition;
+    float u_Exposure;
+    float u_BloomIntensity;
+    float u_BloomThreshold;
+    float u_CameraUnused;
+};
+
+struct PointLight {
+    vec4 position;
+    vec4 color;
+    float intensity;
+    float radius;
+    float falloff;
+    float unused;
+};
+
+struct SpotLight {
+    vec4 position;
+    vec4 color;
+    vec4 direction;
+    float intensity;
+    float radius;
+    float falloff;
+    float innerAngle;
+    float outerAngle;
+    float unused0;
+    float unused1;
+    float unused2;
+};
+
+layout(std140, binding = 1) uniform LightData {
+    vec4 u_DirLightDirection; // towards the light
+    vec4 u_DirLightColor;
+    float u_DirLightIntensity;
+    int u_PointLightCount;
+    int u_SpotLightCount;
+    float u_LightUnused;
+    PointLight u_PointLights[100];
+    SpotLight u_SpotLights[100];
+};
+
+layout(std140, binding = 2) uniform DirShadowData {
+    mat4 u_LightSpace[4];
+    vec4 u_CascadeFar;
+};

@@ -1,0 +1,11 @@
+#version 450 core
+#include "instances.glsl"
+#include "mesh_input.glsl"
+
+out vec3 v_WorldNormal;
+
+void main() {
+    mat4 model = u_Models[gl_InstanceID];
+    v_WorldNormal = normalize(transpose(inverse(mat3(model))) * a_Normal.xyz);
+    gl_Position = model * vec4(a_Position.xyz, 1.0);
+}

@@ -1,0 +1,170 @@
+#version 450 core
+#include "common.glsl"
+
+// Cook-Torrance GGX with a directional light (cascaded shadows, 3x3 PCF), point and spot
+// lights, image-based lighting from the sky's cube maps and emission.
+
+in VertexData {
+    vec3 worldPosition;
+    vec3 normal;
+    vec3 tangent;
+    vec3 bitangent;
+    vec2 texCoord;
+    float viewDepth;
+} fs_in;
+
+layout(location = 0) out vec4 o_Color;
+
+uniform vec3 u_Mat_AlbedoColor;
+uniform float u_Mat_Metalness;
+uniform float u_Mat_Roughness;
+uniform vec3 u_Mat_Emission;
+uniform bool u_Mat_UseNormals;
+uniform float u_EnvironmentIntensity;
+
+layout(binding = 0) uniform sampler2D u_Mat_AlbedoTexture;
+layout(binding = 1) uniform sampler2D u_Mat_NormalTexture;
+layout(binding = 2) uniform sampler2D u_Mat_MetalnessTexture;
+layout(binding = 3) uniform sampler2D u_Mat_RoughnessTexture;
+layout(binding = 4) uniform sampler2D u_Mat_EmissionTexture;
+layout(binding = 5) uniform samplerCube u_IrradianceMap;
+layout(binding = 6) uniform samplerCube u_PrefilterMap;
+layout(binding = 7) uniform sampler2D u_BrdfLut;
+layout(binding = 8) uniform sampler2DArray u_ShadowMap;
+
+const float PI = 3.14159265359;
+const float PREFILTER_MAX_LOD = 10.0;
+
+float distributionGGX(float NdotH, float roughness) {
+    float a = roughness * roughness;
+    float a2 = a * a;
+    float d = NdotH * NdotH * (a2 - 1.0) + 1.0;
+    return a2 / max(PI * d * d, 1e-7);
+}
+
+float geometrySchlickGGX(float NdotX, float roughness) {
+    float r = roughness + 1.0;
+    float k = r * r / 8.0;
+    return NdotX / (NdotX * (1.0 - k) + k);
+}
+
+vec3 fresnelSchlick(float cosTheta, vec3 F0) {
+    return F0 + (1.0 - F0) * pow(clamp(1.0 - cosTheta, 0.0, 1.0), 5.0);
+}
+
+vec3 fresnelSchlickRoughness(float cosTheta, vec3 F0, float roughness) {
+    return F0 + (max(vec3(1.0 - roughness), F0) - F0) * pow(clamp(1.0 - cosTheta, 0.0, 1.0), 5.0);
+}
+
+// Radiance leaving towards V for light arriving from L with the given radiance.
+vec3 shade(vec3 N, vec3 V, vec3 L, vec3 radiance, vec3 albedo, float metalness, float roughness, vec3 F0) {
+    vec3 H = normalize(V + L);
+    float NdotL = max(dot(N, L), 0.0);
+    if (NdotL <= 0.0)
+        return vec3(0.0);
+    float NdotV = max(dot(N, V), 1e-4);
+    float NdotH = max(dot(N, H), 0.0);
+    float D = distributionGGX(NdotH, roughness);
+    float G = geometrySchlickGGX(NdotV, roughness) * geometrySchlickGGX(NdotL, roughness);
+    vec3 F = fresnelSchlick(max(dot(H, V), 0.0), F0);
+    vec3 specular = D * G * F / (4.0 * NdotV * NdotL + 1e-4);
+    vec3 kD = (vec3(1.0) - F) * (1.0 - metalness);
+    return (kD * albedo / PI + specular) * radiance * NdotL;
+}
+
+float shadowFactor(vec3 N, vec3 L) {
+    int cascade = 3;
+    for (int i = 0; i < 4; ++i) {
+        if (fs_in.viewDepth < u_CascadeFar[i]) {
+            cascade = i;
+            break;
+        }
+    }
+    vec4 lightSpace = u_LightSpace[cascade] * vec4(fs_in.worldPosition, 1.0);
+    vec3 projected = lightSpace.xyz / lightSpace.w * 0.5 + 0.5;
+    if (projected.z > 1.0 || any(lessThan(projected.xy, vec2(0.0))) || any(greaterThan(projected.xy, vec2(1.0))))
+        return 1.0;
+    float texel = 1.0 / float(textureSize(u_ShadowMap, 0).x);
+    // Slope-scaled bias, larger for the wider cascades.
+    float bias = max(0.0015 * (1.0 - dot(N, L)), 0.0004) * float(cascade + 1);
+    float lit = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y) {
+            float depth = texture(u_ShadowMap, vec3(projected.xy + vec2(x, y) * texel, float(cascade))).r;
+            lit += projected.z - bias > depth ? 0.0 : 1.0;
+        }
+    return lit / 9.0;
+}
+
+float rangeAttenuation(float distance, float radius, float falloff) {
+    float ratio = distance / radius;
+    float window = clamp(1.0 - ratio * ratio * ratio * ratio, 0.0, 1.0);
+    return window * window / (1.0 + falloff * distance * distance);
+}
+
+void main() {
+    vec3 albedo = u_Mat_AlbedoColor * texture(u_Mat_AlbedoTexture, fs_in.texCoord).rgb;
+    float metalness = clamp(u_Mat_Metalness * texture(u_Mat_MetalnessTexture, fs_in.texCoord).r, 0.0, 1.0);
+    float roughness = clamp(u_Mat_Roughness * texture(u_Mat_RoughnessTexture, fs_in.texCoord).r, 0.04, 1.0);
+    vec3 emission = u_Mat_Emission * texture(u_Mat_EmissionTexture, fs_in.texCoord).rgb;
+
+    vec3 N = normalize(fs_in.normal);
+    if (u_Mat_UseNormals) {
+        vec3 T = fs_in.tangent;
+        vec3 B = fs_in.bitangent;
+        if (dot(T, T) > 1e-8 && dot(B, B) > 1e-8) {
+            mat3 TBN = mat3(normalize(T), normalize(B), N);
+            vec3 sampled = texture(u_Mat_NormalTexture, fs_in.texCoord).rgb * 2.0 - 1.0;
+            N = normalize(TBN * sampled);
+        }
+    }
+    vec3 V = normalize(u_CameraPosition.xyz - fs_in.worldPosition);
+    if (dot(N, V) < 0.0 && !gl_FrontFacing)
+        N = -N;
+    vec3 F0 = mix(vec3(0.04), albedo, metalness);
+
+    vec3 color = vec3(0.0);
+    if (u_DirLightIntensity > 0.0) {
+        vec3 L = normalize(u_DirLightDirection.xyz);
+        vec3 radiance = u_DirLightColor.rgb * u_DirLightIntensity;
+        float visible = dot(N, L) > 0.0 ? shadowFactor(N, L) : 0.0;
+        color += visible * shade(N, V, L, radiance, albedo, metalness, roughness, F0);
+    }
+    for (int i = 0; i < u_PointLightCount; ++i) {
+        vec3 toLight = u_PointLights[i].position.xyz - fs_in.worldPosition;
+        float distance = length(toLight);
+        if (distance >= u_PointLights[i].radius)
+            continue;
+        float attenuation = rangeAttenuation(distance, u_PointLights[i].radius, u_PointLights[i].falloff);
+        vec3 radiance = u_PointLights[i].color.rgb * u_PointLights[i].intensity * attenuation;
+        color += shade(N, V, toLight / max(distance, 1e-4), radiance, albedo, metalness, roughness, F0);
+    }
+    for (int i = 0; i < u_SpotLightCount; ++i) {
+        vec3 toLight = u_SpotLights[i].position.xyz - fs_in.worldPosition;
+        float distance = length(toLight);
+        if (distance >= u_SpotLights[i].radius)
+            continue;
+        vec3 L = toLight / max(distance, 1e-4);
+        float cosAngle = dot(-L, normalize(u_SpotLights[i].direction.xyz));
+        float cone = smoothstep(cos(u_SpotLights[i].outerAngle), cos(u_SpotLights[i].innerAngle), cosAngle);
+        if (cone <= 0.0)
+            continue;
+        float attenuation = rangeAttenuation(distance, u_SpotLights[i].radius, u_SpotLights[i].falloff);
+        vec3 radiance = u_SpotLights[i].color.rgb * u_SpotLights[i].intensity * attenuation * cone;
+        color += shade(N, V, L, radiance, albedo, metalness, roughness, F0);
+    }
+
+    // Image-based lighting (split sum).
+    float NdotV = max(dot(N, V), 0.0);
+    vec3 F = fresnelSchlickRoughness(NdotV, F0, roughness);
+    vec3 kD = (1.0 - F) * (1.0 - metalness);
+    vec3 diffuse = texture(u_IrradianceMap, N).rgb * albedo;
+    vec3 R = reflect(-V, N);
+    vec3 prefiltered = textureLod(u_PrefilterMap, R, roughness * PREFILTER_MAX_LOD).rgb;
+    vec2 brdf = texture(u_BrdfLut, vec2(NdotV, roughness)).rg;
+    vec3 specular = prefiltered * (F * brdf.x + brdf.y);
+    color += (kD * diffuse + specular) * u_EnvironmentIntensity;
+
+    color += emission;
+    o_Color = vec4(color, 1.0);
+}

@@ -1,0 +1,114 @@
+// One mesh resource: vertices and indices on the CPU and the GPU, sub-meshes with their
+// materials, the node hierarchy, and for rigged models the skeleton, bone influences and clips.
+// Meshes are created by name through the mesh cache (built-in names or model files) and live
+// until process exit; the pointers handed out for them and for their materials stay valid.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/assets/Animation.h"
+#include "engine/core/ResourceManager.h"
+
+struct aiNode;
+
+namespace OrbEngine {
+
+class Material;
+class VertexArray;
+class PhysicsTriangleMesh;
+class PhysicsConvexMesh;
+
+// 80 bytes: five vec4 attributes at locations 0 to 4.
+struct Vertex {
+    glm::vec4 position{0, 0, 0, 1};
+    glm::vec4 normal{0.0f};
+    glm::vec4 tangent{0.0f};
+    glm::vec4 bitangent{0.0f};
+    glm::vec4 texCoord{0.0f};
+};
+static_assert(sizeof(Vertex) == 80);
+
+struct SubMesh {
+    uint32_t baseVertex = 0;
+    uint32_t baseIndex = 0;
+    uint32_t indexCount = 0;
+    uint32_t vertexCount = 0;
+    uint32_t materialIndex = 0;
+};
+
+struct MeshNode {
+    std::string name;
+    const aiNode* sourceNode = nullptr; // only while a model is being imported
+    std::shared_ptr<PhysicsTriangleMesh> triangleMesh; // cooked on first request
+    std::shared_ptr<PhysicsConvexMesh> convexMesh;
+    int32_t parent = -1;
+    std::vector<uint32_t> subMeshes;
+    glm::mat4 localTransform{1.0f};
+    glm::mat4 globalTransform{1.0f};
+};
+
+// 32 bytes: four bone slots (indices into boneOffsets) and their weights; a slot is free while
+// its weight is negative.
+struct BoneInfluence {
+    int32_t bones[4] = {0, 0, 0, 0};
+    float weights[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+};
+static_assert(sizeof(BoneInfluence) == 32);
+
+class MeshVertices {
+public:
+    MeshVertices();
+    ~MeshVertices();
+    MeshVertices(const MeshVertices&) = delete;
+    MeshVertices& operator=(const MeshVertices&) = delete;
+
+    // The node called `nodeName`; an unknown name is fatal (naming mesh and node).
+    uint32_t nodeIndex(const std::string& nodeName) const;
+    // Uploads vertices and indices into a new vertex array with the 80-byte layout.
+    void upload();
+
+    std::string name;
+    std::unique_ptr<VertexArray> vertexArray;
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<SubMesh> subMeshes;
+    std::vector<Material*> materials;                    // indexed by SubMesh::materialIndex
+    std::vector<std::unique_ptr<Material>> ownedMaterials; // the ones this mesh created
+    std::vector<MeshNode> nodes;                         // parents before children
+    std::unordered_map<std::string, uint32_t> nodeIndexByName;
+    std::unique_ptr<Skeleton> skeleton;
+    std::vector<BoneInfluence> boneInfluences;
+    uint32_t boneInfluenceBuffer = 0;
+    std::vector<BoneOffset> boneOffsets;
+    std::unordered_map<std::string, Animation> animations;
+    std::vector<std::string> animationOrder; // clip names in file order
+
+    // Bounding sphere (centre xyz, radius w) of each sub-mesh; filled by the renderer on first use.
+    std::vector<glm::vec4> subMeshBounds;
+};
+
+// Built-in meshes: "ORB_CubeMesh", "ORB_SphereMesh[_slices[_stacks]]",
+// "ORB_CapsuleMesh[_radius[_height]]". Names outside the limits (non-numbers, fewer than 3
+// slices or 2 stacks) are fatal with a message naming the mesh.
+std::unique_ptr<MeshVertices> createCubeMesh();
+std::unique_ptr<MeshVertices> createSphereMesh(uint32_t slices, uint32_t stacks);
+std::unique_ptr<MeshVertices> createCapsuleMesh(float radius, float height);
+// Positions only (w = 1), one sub-mesh over everything, the default material, one root node.
+std::unique_ptr<MeshVertices> createPositionsMesh(const std::vector<glm::vec3>& points,
+                                                  const std::vector<uint32_t>& indices);
+// Imports a model file (path relative to assets/game/); every failure is fatal.
+std::unique_ptr<MeshVertices> importModel(const std::string& name);
+
+// The mesh factory used by the mesh cache.
+template <>
+std::unique_ptr<MeshVertices> loadResource<MeshVertices>(const std::string& key);
+
+} // namespace OrbEngine

@@ -1,0 +1,197 @@
+#include "engine/renderer/Material.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+#include <pugixml.hpp>
+
+#include "engine/core/Application.h"
+#include "engine/core/Assets.h"
+#include "engine/core/EngineContext.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/XMLFile.h"
+#include "engine/renderer/RenderCommand.h"
+#include "engine/renderer/Shader.h"
+#include "engine/renderer/Texture.h"
+
+namespace OrbEngine {
+
+Material::Material(std::string materialName) : name(std::move(materialName)), id(static_cast<int32_t>(randomId())) {}
+
+void Material::apply(ShaderProgram& shader) const {
+    for (const auto& [uniform, value] : bools)
+        glUniform1i(shader.uniformLocation(uniform), value ? 1 : 0);
+    for (const auto& [uniform, value] : ints)
+        glUniform1i(shader.uniformLocation(uniform), value);
+    for (const auto& [uniform, value] : floats)
+        glUniform1f(shader.uniformLocation(uniform), value);
+    for (const auto& [uniform, value] : vec2s)
+        glUniform2f(shader.uniformLocation(uniform), value.x, value.y);
+    for (const auto& [uniform, value] : vec3s)
+        glUniform3f(shader.uniformLocation(uniform), value.x, value.y, value.z);
+    for (const auto& [uniform, value] : vec4s)
+        glUniform4f(shader.uniformLocation(uniform), value.x, value.y, value.z, value.w);
+    for (const auto& [uniform, value] : mat3s)
+        glUniformMatrix3fv(shader.uniformLocation(uniform), 1, GL_FALSE, glm::value_ptr(value));
+    for (const auto& [uniform, value] : mat4s)
+        glUniformMatrix4fv(shader.uniformLocation(uniform), 1, GL_FALSE, glm::value_ptr(value));
+    for (const auto& [sampler, binding] : textures)
+        glBindTextureUnit(binding.unit, binding.texture);
+}
+
+namespace {
+
+void fillPbrDefaults(Material& m) {
+    const uint32_t white = RenderCommand::whiteTexture();
+    m.vec3s["u_Mat_AlbedoColor"] = glm::vec3(1.0f);
+    m.floats["u_Mat_Metalness"] = 0.0f;
+    m.floats["u_Mat_Roughness"] = 1.0f;
+    m.vec3s["u_Mat_Emission"] = glm::vec3(0.0f);
+    m.bools["u_Mat_UseNormals"] = false;
+    m.textures["u_Mat_AlbedoTexture"] = {white, 0};
+    m.textures["u_Mat_NormalTexture"] = {white, 1};
+    m.textures["u_Mat_MetalnessTexture"] = {white, 2};
+    m.textures["u_Mat_RoughnessTexture"] = {white, 3};
+    m.textures["u_Mat_EmissionTexture"] = {white, 4};
+}
+
+// The value text of a property element: its own value, else its first text or CDATA child.
+std::string propertyText(const pugi::xml_node& element) {
+    if (!element)
+        return {};
+    if (element.value()[0] != '\0')
+        return element.value();
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            return child.value();
+    return {};
+}
+
+class MaterialReader {
+public:
+    MaterialReader(const pugi::xml_node& material, const std::string& name) : material(material), name(name) {}
+
+    bool has(const char* property) const { return static_cast<bool>(material.child(property)); }
+    std::string text(const char* property) const { return propertyText(material.child(property)); }
+
+    // Decimal number; absent or empty gives the fallback, unparseable text too (with an error).
+    float number(const char* property, float fallback) const {
+        const std::string value = text(property);
+        if (value.empty())
+            return fallback;
+        char* end = nullptr;
+        const float parsed = std::strtof(value.c_str(), &end);
+        if (end == value.c_str()) {
+            report(property, value, "not a number");
+            return fallback;
+        }
+        return parsed;
+    }
+    // Marker character + RRGGBB; absent or empty gives nothing.
+    std::optional<glm::vec3> color(const char* property) const {
+        const std::string value = text(property);
+        if (value.empty())
+            return std::nullopt;
+        const char* digits = value.c_str() + 1;
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(digits, &end, 16);
+        if (end == digits) {
+            report(property, value, "not a colour like #RRGGBB");
+            return std::nullopt;
+        }
+        return glm::vec3(static_cast<float>((v >> 16) & 255), static_cast<float>((v >> 8) & 255),
+                         static_cast<float>(v & 255)) /
+               255.0f;
+    }
+
+private:
+    void report(const char* property, const std::string& value, const char* problem) const {
+        ORB_ERROR("assets/game/materials.xml: material \"{0}\" <{1}> \"{2}\": {3}; using the default", name, property,
+                  value, problem);
+    }
+
+    pugi::xml_node material;
+    const std::string& name;
+};
+
+// A texture named by the materials file, through the texture cache (cache parameters).
+uint32_t cachedTexture(const std::string& path) {
+    return EngineContext::get().resourceManager->get<Texture2D>(gamePath(path))->id;
+}
+
+} // namespace
+
+std::unique_ptr<Material> createDefaultPBRMaterial() {
+    auto material = std::make_unique<Material>("defaultPBRMaterial");
+    fillPbrDefaults(*material);
+    return material;
+}
+
+std::unique_ptr<Material> loadMaterial(const std::string& name) {
+    auto m = std::make_unique<Material>(name);
+    fillPbrDefaults(*m);
+
+    ResourceManager& resources = *EngineContext::get().resourceManager;
+    const XMLFile* file = resources.get<XMLFile>(gamePath("materials.xml"));
+    const pugi::xml_node root = file->document.child("Materials");
+    pugi::xml_node element;
+    for (pugi::xml_node candidate = root.child("Material"); candidate; candidate = candidate.next_sibling("Material")) {
+        if (name == candidate.attribute("name").value()) {
+            element = candidate;
+            break;
+        }
+    }
+    if (!element)
+        return m;
+
+    const MaterialReader r(element, name);
+    const uint32_t white = RenderCommand::whiteTexture();
+    if (auto albedo = r.color("Albedo"))
+        m->vec3s["u_Mat_AlbedoColor"] = *albedo;
+    m->floats["u_Mat_Metalness"] = r.number("Metalness", 0.0f);
+    m->floats["u_Mat_Roughness"] = r.number("Roughness", 1.0f);
+
+    const std::string emissionTexture = r.text("EmissionTexture");
+    const auto emissionColor = r.color("EmissionColor");
+    if (!emissionTexture.empty()) {
+        const float s = r.number("Emission", 1.0f);
+        m->textures["u_Mat_EmissionTexture"] = {cachedTexture(emissionTexture), 4};
+        m->vec3s["u_Mat_Emission"] = glm::vec3(s);
+    } else if (emissionColor) {
+        const float s = r.number("Emission", 1.0f);
+        m->textures["u_Mat_EmissionTexture"] = {white, 4};
+        m->vec3s["u_Mat_Emission"] = *emissionColor * s;
+    }
+
+    const std::string albedoTexture = r.text("AlbedoTexture");
+    if (!albedoTexture.empty()) {
+        const std::string path = gamePath(albedoTexture);
+        if (!resources.has<Texture2D>(path)) {
+            const char* srgb = element.child("AlbedoTexture").attribute("srgb").value();
+            const bool isSrgb = srgb[0] == '1' || srgb[0] == 't' || srgb[0] == 'T' || srgb[0] == 'y' || srgb[0] == 'Y';
+            const float anisotropy = Application::get() ? Application::get()->anisotropicFiltering : 1.0f;
+            resources.add<Texture2D>(path, std::make_unique<Texture2D>(path, isSrgb, TextureWrap::Repeat,
+                                                                       TextureFilter::Trilinear, anisotropy));
+        }
+        m->textures["u_Mat_AlbedoTexture"] = {resources.get<Texture2D>(path)->id, 0};
+    }
+    if (const std::string metalness = r.text("metalnessTexture"); !metalness.empty())
+        m->textures["u_Mat_MetalnessTexture"] = {cachedTexture(metalness), 2};
+    if (const std::string roughness = r.text("RoughnessTexture"); !roughness.empty())
+        m->textures["u_Mat_RoughnessTexture"] = {cachedTexture(roughness), 3};
+    if (const std::string normal = r.text("NormalTexture"); !normal.empty()) {
+        m->textures["u_Mat_NormalTexture"] = {cachedTexture(normal), 1};
+        m->bools["u_Mat_UseNormals"] = propertyText(root.child("UserNormals")) == "true";
+    }
+    return m;
+}
+
+template <>
+std::unique_ptr<Material> loadResource<Material>(const std::string& key) {
+    return loadMaterial(key);
+}
+
+} // namespace OrbEngine

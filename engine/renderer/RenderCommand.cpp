@@ -1,0 +1,318 @@
+#include "engine/renderer/RenderCommand.h"
+
+#include <chrono>
+#include <memory>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/platform/GLContext.h"
+#include "engine/renderer/Framebuffer.h"
+#include "engine/renderer/Material.h"
+#include "engine/renderer/Shader.h"
+#include "engine/renderer/Texture.h"
+#include "engine/renderer/VertexArray.h"
+
+namespace OrbEngine {
+
+namespace {
+
+struct StateCache {
+    bool wireframe = false;
+    bool cullBack = true;
+    bool cullFront = false;
+    bool depthTest = true;
+    bool depthWrite = true;
+    GLenum depthFunction = GL_LESS;
+    bool blend = false;
+    GLenum blendEquation = GL_FUNC_ADD;
+    GLenum blendSource = GL_SRC_ALPHA;
+    GLenum blendDestination = GL_ONE_MINUS_SRC_ALPHA;
+};
+
+struct SharedObjects {
+    std::unique_ptr<VertexArray> screenQuad;
+    std::unique_ptr<VertexArray> skyCube;
+    std::unique_ptr<VertexArray> lines;
+    std::unique_ptr<VertexArray> circles;
+    std::unique_ptr<VertexArray> rects;
+    std::unique_ptr<VertexArray> texts;
+    std::unique_ptr<Texture2D> white;
+    std::unique_ptr<TextureCube> defaultCube;
+    std::unique_ptr<Texture2D> brdf;
+    GLuint instanceBuffer = 0;
+};
+
+RenderPass* active = nullptr;
+StateCache cache;
+RenderCommand::StateCalls calls;
+std::unique_ptr<SharedObjects> shared;
+
+bool timing = false;
+std::vector<PassStats> stats;
+PassStats* currentStats = nullptr;
+std::chrono::steady_clock::time_point passStart;
+
+PassStats& statsFor(const std::string& name) {
+    for (PassStats& s : stats)
+        if (s.name == name)
+            return s;
+    stats.push_back(PassStats{name});
+    return stats.back();
+}
+
+void setFlag(GLenum capability, bool enabled) {
+    if (enabled)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+
+void applyState(const RenderPass& pass) {
+    if (pass.wireframe != cache.wireframe) {
+        glPolygonMode(GL_FRONT_AND_BACK, pass.wireframe ? GL_LINE : GL_FILL);
+        cache.wireframe = pass.wireframe;
+        ++calls.polygonMode;
+    }
+    if (pass.cullBack != cache.cullBack || pass.cullFront != cache.cullFront) {
+        setFlag(GL_CULL_FACE, pass.cullBack || pass.cullFront);
+        ++calls.cullEnable;
+        if (pass.cullBack) {
+            glCullFace(GL_BACK);
+            ++calls.cullFace;
+        }
+        if (pass.cullFront) {
+            glCullFace(GL_FRONT);
+            ++calls.cullFace;
+        }
+        cache.cullBack = pass.cullBack;
+        cache.cullFront = pass.cullFront;
+    }
+    if (pass.depthTest != cache.depthTest) {
+        setFlag(GL_DEPTH_TEST, pass.depthTest);
+        cache.depthTest = pass.depthTest;
+        ++calls.depthTest;
+    }
+    if (pass.depthWrite != cache.depthWrite) {
+        glDepthMask(pass.depthWrite ? GL_TRUE : GL_FALSE);
+        cache.depthWrite = pass.depthWrite;
+        ++calls.depthMask;
+    }
+    if (pass.depthFunction != cache.depthFunction) {
+        glDepthFunc(pass.depthFunction);
+        cache.depthFunction = pass.depthFunction;
+        ++calls.depthFunc;
+    }
+    if (pass.blend != cache.blend) {
+        setFlag(GL_BLEND, pass.blend);
+        cache.blend = pass.blend;
+        ++calls.blend;
+    }
+    if (pass.blendEquation != cache.blendEquation) {
+        glBlendEquation(pass.blendEquation);
+        cache.blendEquation = pass.blendEquation;
+        ++calls.blendEquation;
+    }
+    if (pass.blendSource != cache.blendSource || pass.blendDestination != cache.blendDestination) {
+        glBlendFunc(pass.blendSource, pass.blendDestination);
+        cache.blendSource = pass.blendSource;
+        cache.blendDestination = pass.blendDestination;
+        ++calls.blendFunc;
+    }
+}
+
+void requireActivePass() {
+    if (!active)
+        FatalError("There is no active RenderPass!");
+}
+
+std::unique_ptr<VertexArray> makeUiArray(std::initializer_list<BufferElement> layout,
+                                         const std::vector<uint32_t>& quadIndices) {
+    auto array = std::make_unique<VertexArray>();
+    auto buffer = std::make_shared<VertexBuffer>(0, VertexBuffer::Usage::Dynamic);
+    buffer->setLayout(layout);
+    array->addVertexBuffer(buffer);
+    array->setIndexBuffer(quadIndices.data(), quadIndices.size());
+    return array;
+}
+
+} // namespace
+
+namespace RenderCommand {
+
+void beginRenderPass(RenderPass& pass) {
+    if (active)
+        FatalError("There already is an active RenderPass!");
+    active = &pass;
+    currentStats = &statsFor(pass.name);
+    if (timing) {
+        glFinish();
+        passStart = std::chrono::steady_clock::now();
+    }
+
+    glUseProgram(pass.shader ? pass.shader->program : 0);
+    const FramebufferSpecification& target = pass.framebuffer->specification;
+    glBindFramebuffer(GL_FRAMEBUFFER, target.isDefaultTarget ? 0 : pass.framebuffer->id);
+    glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
+    applyState(pass);
+
+    if (pass.clearColor) {
+        glClearColor(target.clearColor[0], target.clearColor[1], target.clearColor[2], target.clearColor[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (pass.clearDepth)
+        glClear(GL_DEPTH_BUFFER_BIT);
+    if (pass.clearStencil)
+        glClear(GL_STENCIL_BUFFER_BIT);
+}
+
+void endRenderPass() {
+    requireActivePass();
+    if (timing && currentStats) {
+        glFinish();
+        currentStats->gpuMilliseconds +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - passStart).count();
+    }
+    active = nullptr;
+    currentStats = nullptr;
+}
+
+RenderPass* activePass() { return active; }
+
+void countDraw(uint64_t instances, uint64_t triangles) {
+    if (!currentStats)
+        return;
+    currentStats->draws += 1;
+    currentStats->instances += instances;
+    currentStats->triangles += triangles;
+}
+
+void drawFullscreenQuad(const Material& material) {
+    requireActivePass();
+    material.apply(*active->shader);
+    shared->screenQuad->bind();
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    countDraw(1, 2);
+}
+
+void drawBatch(const DrawCommand& command, const std::vector<glm::mat4>& instances) {
+    requireActivePass();
+    command.material->apply(*active->shader);
+    command.vertexArray->bind();
+    glNamedBufferData(shared->instanceBuffer, static_cast<GLsizeiptr>(instances.size() * sizeof(glm::mat4)),
+                      instances.data(), GL_DYNAMIC_DRAW);
+    glDrawElementsInstancedBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
+                                      reinterpret_cast<const void*>(static_cast<uintptr_t>(command.baseIndex) * 4),
+                                      static_cast<GLsizei>(command.instanceCount),
+                                      static_cast<GLint>(command.baseVertex));
+    countDraw(command.instanceCount, static_cast<uint64_t>(command.indexCount / 3) * command.instanceCount);
+}
+
+void createSharedObjects() {
+    shared = std::make_unique<SharedObjects>();
+
+    // Screen quad: position, texture coordinate.
+    const float quad[] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1, -1, 1, 0, 0, 1};
+    const uint32_t quadIndices[] = {0, 1, 2, 2, 3, 0};
+    shared->screenQuad = std::make_unique<VertexArray>();
+    auto quadBuffer = std::make_shared<VertexBuffer>(quad, sizeof quad);
+    quadBuffer->setLayout({{ShaderDataType::Float3, true}, {ShaderDataType::Float2, true}});
+    shared->screenQuad->addVertexBuffer(quadBuffer);
+    shared->screenQuad->setIndexBuffer(quadIndices, 6);
+
+    // Sky cube: counter-clockwise seen from inside.
+    const float cube[] = {-1, 1, 1, -1, -1, 1, 1, 1, 1, 1, -1, 1, 1, 1, -1, 1, -1, -1, -1, 1, -1, -1, -1, -1};
+    const uint32_t cubeIndices[] = {7, 5, 4, 4, 6, 7, 3, 2, 4, 4, 5, 3, 1, 7, 0, 0, 7, 6,
+                                    0, 2, 3, 3, 1, 0, 6, 4, 0, 0, 4, 2, 1, 3, 7, 5, 7, 3};
+    shared->skyCube = std::make_unique<VertexArray>();
+    auto cubeBuffer = std::make_shared<VertexBuffer>(cube, sizeof cube);
+    cubeBuffer->setLayout({{ShaderDataType::Float3}});
+    shared->skyCube->addVertexBuffer(cubeBuffer);
+    shared->skyCube->setIndexBuffer(cubeIndices, 36);
+
+    shared->lines = std::make_unique<VertexArray>();
+    auto lineBuffer = std::make_shared<VertexBuffer>(0, VertexBuffer::Usage::Dynamic);
+    lineBuffer->setLayout({{ShaderDataType::Float3}, {ShaderDataType::Float3}});
+    shared->lines->addVertexBuffer(lineBuffer);
+
+    // The UI draws quads: indices 4q, 4q+1, 4q+2, 4q+2, 4q+3, 4q for 5000 quads.
+    std::vector<uint32_t> quadPattern;
+    quadPattern.reserve(30000);
+    for (uint32_t q = 0; q < 5000; ++q)
+        for (uint32_t i : {0u, 1u, 2u, 2u, 3u, 0u})
+            quadPattern.push_back(4 * q + i);
+    using T = ShaderDataType;
+    shared->circles = makeUiArray({{T::Float4}, {T::Float4}, {T::Float4}, {T::Float}, {T::Float}, {T::Float}}, quadPattern);
+    shared->rects = makeUiArray({{T::Float4}, {T::Float4}, {T::Float4}, {T::Float2}, {T::Float}, {T::Float}}, quadPattern);
+    shared->texts = makeUiArray({{T::Float4}, {T::Float4}, {T::Float}}, quadPattern);
+    glBindVertexArray(0);
+
+    // Initial state, mirrored by the cache.
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    // Rows of 3-component and single-channel images are not 4-byte aligned.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    cache = StateCache{};
+
+    const uint8_t whitePixel[] = {255, 255, 255, 255};
+    shared->white = std::make_unique<Texture2D>(whitePixel, 1, 1, TextureFilter::Nearest, TextureWrap::ClampToEdge);
+
+    shared->defaultCube = std::make_unique<TextureCube>(TextureFormat::RGBA8, 1, 1, TextureFilter::Nearest);
+    const uint8_t black[] = {0, 0, 0, 255};
+    for (int face = 0; face < 6; ++face)
+        glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, black);
+
+    const std::string brdfPath = enginePath("ibl_brdf_lut.png");
+    shared->brdf = std::make_unique<Texture2D>(brdfPath, false, TextureWrap::ClampToEdge, TextureFilter::Linear, 1.0f);
+    if (!shared->brdf->loaded)
+        ORB_ERROR("BRDF lookup image '{0}' could not be loaded; reflections will be dark", brdfPath);
+
+    glCreateBuffers(1, &shared->instanceBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, shared->instanceBuffer);
+}
+
+void releaseSharedObjects() {
+    if (!shared)
+        return;
+    if (GLContext::alive() && shared->instanceBuffer)
+        glDeleteBuffers(1, &shared->instanceBuffer);
+    shared.reset();
+}
+
+bool sharedObjectsExist() { return shared != nullptr; }
+
+uint32_t whiteTexture() { return shared ? shared->white->id : 0; }
+const Texture2D& whiteTexture2D() { return *shared->white; }
+const TextureCube& defaultCube() { return *shared->defaultCube; }
+const Texture2D& brdfLookupTexture() { return *shared->brdf; }
+VertexArray& screenQuad() { return *shared->screenQuad; }
+VertexArray& skyCube() { return *shared->skyCube; }
+VertexArray& lineVertexArray() { return *shared->lines; }
+VertexArray& circleVertexArray() { return *shared->circles; }
+VertexArray& rectVertexArray() { return *shared->rects; }
+VertexArray& textVertexArray() { return *shared->texts; }
+uint32_t instanceBuffer() { return shared->instanceBuffer; }
+
+const StateCalls& stateCalls() { return calls; }
+
+void resetPassStats() {
+    for (PassStats& s : stats)
+        s = PassStats{s.name};
+}
+
+void setPassTiming(bool enabled) { timing = enabled; }
+
+const std::vector<PassStats>& passStats() { return stats; }
+
+} // namespace RenderCommand
+
+} // namespace OrbEngine

@@ -1,0 +1,106 @@
+// Render passes, the GL state cache, the two draw operations and the GPU objects shared by the
+// whole renderer (default textures, screen quad, sky cube, line and UI vertex arrays, the
+// instance buffer). Every draw happens inside a pass: a program, a target and fixed-function
+// state made current together. At most one pass is active at a time. The shared objects exist
+// from window creation until the application releases them at shutdown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+namespace OrbEngine {
+
+class Framebuffer;
+class Material;
+class Shader;
+class Texture2D;
+class TextureCube;
+class VertexArray;
+
+struct RenderPass {
+    std::string name;                  // for statistics
+    Shader* shader = nullptr;
+    uint32_t depthFunction = 0x0201;   // GL_LESS
+    Framebuffer* framebuffer = nullptr;
+    bool clearDepth = false;
+    bool clearColor = false;
+    bool clearStencil = false;
+    bool cullBack = true;
+    bool cullFront = false;
+    bool depthTest = true;
+    bool depthWrite = true;
+    bool wireframe = false;
+    bool blend = false;
+    uint32_t blendEquation = 0x8006;    // GL_FUNC_ADD
+    uint32_t blendSource = 0x0302;      // GL_SRC_ALPHA
+    uint32_t blendDestination = 0x0303; // GL_ONE_MINUS_SRC_ALPHA
+};
+
+struct DrawCommand {
+    VertexArray* vertexArray = nullptr;
+    const Material* material = nullptr;
+    uint32_t baseIndex = 0;
+    uint32_t baseVertex = 0;
+    uint32_t indexCount = 0;
+    uint32_t instanceCount = 0;
+};
+
+// Per-pass counters of the current frame, by pass name.
+struct PassStats {
+    std::string name;
+    uint32_t draws = 0;
+    uint64_t instances = 0;
+    uint64_t triangles = 0;
+    double gpuMilliseconds = 0.0; // only while timing is on
+};
+
+namespace RenderCommand {
+
+// Fatal "There already is an active RenderPass!" when a pass is active.
+void beginRenderPass(RenderPass& pass);
+// Fatal "There is no active RenderPass!" without an active pass.
+void endRenderPass();
+RenderPass* activePass();
+
+void drawFullscreenQuad(const Material& material);
+// Applies the material, uploads the instance matrices to storage binding 0 and issues one
+// indexed instanced draw.
+void drawBatch(const DrawCommand& command, const std::vector<glm::mat4>& instances);
+// Counts a draw made by a pass's own code (sky, lines, UI) in the statistics.
+void countDraw(uint64_t instances, uint64_t triangles);
+
+void createSharedObjects();
+void releaseSharedObjects();
+bool sharedObjectsExist();
+
+uint32_t whiteTexture();
+const Texture2D& whiteTexture2D();
+const TextureCube& defaultCube();
+const Texture2D& brdfLookupTexture();
+VertexArray& screenQuad();
+VertexArray& skyCube();
+VertexArray& lineVertexArray();
+VertexArray& circleVertexArray();
+VertexArray& rectVertexArray();
+VertexArray& textVertexArray();
+uint32_t instanceBuffer();
+
+// GL calls the state cache let through since start-up, per state, for tests.
+struct StateCalls {
+    uint32_t polygonMode = 0, cullEnable = 0, cullFace = 0, depthTest = 0, depthMask = 0, depthFunc = 0, blend = 0,
+             blendEquation = 0, blendFunc = 0;
+};
+const StateCalls& stateCalls();
+
+// Statistics of passes since the last reset; with timing on, each pass waits for the GPU before
+// and after it so that its time can be measured (slower, for measurements only).
+void resetPassStats();
+void setPassTiming(bool enabled);
+const std::vector<PassStats>& passStats();
+
+} // namespace RenderCommand
+
+} // namespace OrbEngine
