@@ -1,0 +1,58 @@
+// What the UI renderer collects for one z-index in one frame: one vertex stream per element kind
+// and the textures and font atlases they sample.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+namespace OrbEngine {
+
+struct CircleVertex {
+    glm::vec4 positionUv; // x, y in window pixels (origin bottom-left), u, v
+    glm::vec4 lineColor;
+    glm::vec4 fillColor;
+    float size;           // diameter in pixels
+    float lineWidth;      // pixels
+    float textureSlot;    // -1 without texture
+};
+static_assert(sizeof(CircleVertex) == 60);
+
+struct RectVertex {
+    glm::vec4 positionUv;
+    glm::vec4 lineColor;
+    glm::vec4 fillColor;
+    glm::vec2 size;       // width, height in pixels
+    float lineWidth;
+    float textureSlot;
+};
+static_assert(sizeof(RectVertex) == 64);
+
+struct TextVertex {
+    glm::vec4 positionUv;
+    glm::vec4 color;
+    float fontSlot;
+};
+static_assert(sizeof(TextVertex) == 36);
+
+inline constexpr uint32_t MaxUiIndicesPerKind = 30000; // 5000 quads
+inline constexpr uint32_t MaxUiTextures = 15;
+inline constexpr uint32_t MaxUiFonts = 3;
+
+struct UiBatch {
+    std::vector<CircleVertex> circleVertices;
+    uint32_t circleIndexCount = 0;
+    std::vector<RectVertex> rectVertices;
+    uint32_t rectIndexCount = 0;
+    std::vector<TextVertex> textVertices;
+    uint32_t textIndexCount = 0;
+    std::array<uint32_t, 16> textures{}; // GL names
+    uint32_t textureCount = 0;
+    std::array<uint32_t, 4> fonts{};     // GL names of font atlases
+    uint32_t fontCount = 0;
+};
+
+} // namespace OrbEngine
