@@ -76,7 +76,8 @@ void computeBoneMatrices(const MeshVertices& mesh, const std::vector<glm::mat4>&
         for (int32_t parent = skeleton.parents[bone]; parent >= 0; parent = skeleton.parents[parent])
             global = local[parent] * global;
         auto root = skeleton.rootTransforms.find(bone);
-        const glm::mat4 rootTransform = root == skeleton.rootTransforms.end() ? glm::mat4(1.0f) : root->second;
+        const glm::mat4 rootTransform =
+            root == skeleton.rootTransforms.end() ? glm::mat4(1.0f) : root->second;
         boneMatrices[i] = rootTransform * global * entry.offset;
     }
 }

@@ -21,9 +21,9 @@ class AnimatedMeshRendererComponent;
 class MeshVertices;
 
 struct Skeleton {
-    std::vector<std::string> boneNames;          // index = bone index
-    std::vector<int32_t> parents;                // -1 for a skeleton root
-    std::vector<glm::mat4> bindPoseLocal;        // the file's node transformations
+    std::vector<std::string> boneNames;                    // index = bone index
+    std::vector<int32_t> parents;                          // -1 for a skeleton root
+    std::vector<glm::mat4> bindPoseLocal;                  // the file's node transformations
     std::unordered_map<int32_t, glm::mat4> rootTransforms; // global transform above each bone's chain
 };
 

@@ -13,8 +13,8 @@ namespace {
 // Common finish of generated meshes: GPU upload, one sub-mesh, the default material, one node.
 void finish(MeshVertices& mesh) {
     mesh.upload();
-    mesh.subMeshes.push_back({0, 0, static_cast<uint32_t>(mesh.indices.size()),
-                              static_cast<uint32_t>(mesh.vertices.size()), 0});
+    mesh.subMeshes.push_back(
+        {0, 0, static_cast<uint32_t>(mesh.indices.size()), static_cast<uint32_t>(mesh.vertices.size()), 0});
     mesh.ownedMaterials.push_back(createDefaultPBRMaterial());
     mesh.materials.push_back(mesh.ownedMaterials.back().get());
     MeshNode node;
@@ -69,7 +69,8 @@ std::unique_ptr<MeshVertices> createSphereMesh(uint32_t slices, uint32_t stacks)
         const float phi = static_cast<float>(i) * pi / static_cast<float>(stacks);
         for (uint32_t j = 0; j < slices; ++j) {
             const float theta = static_cast<float>(j) * 2.0f * pi / static_cast<float>(slices);
-            const glm::vec3 p(std::sin(theta) * std::sin(phi), std::cos(phi), std::cos(theta) * std::sin(phi));
+            const glm::vec3 p(std::sin(theta) * std::sin(phi), std::cos(phi),
+                              std::cos(theta) * std::sin(phi));
             const glm::vec2 uv(std::atan2(p.x, p.z) / (2.0f * pi) + 0.5f, std::asin(p.y) / pi + 0.5f);
             v.push_back(vertex(p, p, uv));
         }

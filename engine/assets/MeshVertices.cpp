@@ -40,11 +40,14 @@ void MeshVertices::upload() {
 
 namespace {
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 // The parameter text of a built-in name: after the prefix and one separator character, split at
 // the first '_' (without one, both parameters come from the whole text). Empty when absent.
-bool parameterPieces(const std::string& name, std::size_t prefixLength, std::string& first, std::string& second) {
+bool parameterPieces(const std::string& name, std::size_t prefixLength, std::string& first,
+                     std::string& second) {
     if (name.size() <= prefixLength + 1)
         return false;
     const std::string rest = name.substr(prefixLength + 1);

@@ -46,7 +46,7 @@ struct SubMesh {
 
 struct MeshNode {
     std::string name;
-    const aiNode* sourceNode = nullptr; // only while a model is being imported
+    const aiNode* sourceNode = nullptr;                // only while a model is being imported
     std::shared_ptr<PhysicsTriangleMesh> triangleMesh; // cooked on first request
     std::shared_ptr<PhysicsConvexMesh> convexMesh;
     int32_t parent = -1;
@@ -80,9 +80,9 @@ public:
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<SubMesh> subMeshes;
-    std::vector<Material*> materials;                    // indexed by SubMesh::materialIndex
+    std::vector<Material*> materials;                      // indexed by SubMesh::materialIndex
     std::vector<std::unique_ptr<Material>> ownedMaterials; // the ones this mesh created
-    std::vector<MeshNode> nodes;                         // parents before children
+    std::vector<MeshNode> nodes;                           // parents before children
     std::unordered_map<std::string, uint32_t> nodeIndexByName;
     std::unique_ptr<Skeleton> skeleton;
     std::vector<BoneInfluence> boneInfluences;

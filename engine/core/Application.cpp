@@ -1,5 +1,7 @@
 #include "engine/core/Application.h"
 
+#include <chrono>
+
 #include <INIReader.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -37,7 +39,11 @@ float Application::now() {
 }
 
 void Application::init() {
-    loadedSettings = readSettings(settings.get());
+    init(readSettings(settings.get()));
+}
+
+void Application::init(const EngineSettings& values) {
+    loadedSettings = values;
     debugShowPhysicsColliders = loadedSettings.debugShowPhysicsColliders;
     debugShowNormals = loadedSettings.debugShowNormals;
     debugRenderLines = loadedSettings.debugRenderLines;
@@ -69,9 +75,19 @@ void Application::runFrame() {
     window->pollEvents();
     applyPendingScene();
     if (Scene* scene = sceneManager->activeScene.get()) {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
         scene->update(Timestep(frameTime));
+        const auto updated = Clock::now();
         scene->render(*renderer);
+        const auto rendered = Clock::now();
+        lastFrameTimings.updateMilliseconds =
+            std::chrono::duration<double, std::milli>(updated - start).count();
+        lastFrameTimings.renderMilliseconds =
+            std::chrono::duration<double, std::milli>(rendered - updated).count();
     }
+    if (onFrameRendered)
+        onFrameRendered();
     window->swapBuffers();
 
     const float current = now();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,8 @@ public:
     // Reads the settings, creates the window, loads the start scene into the pending slot and
     // creates the renderer.
     void init();
+    // The same with settings that did not come from the file (tools, tests).
+    void init(const EngineSettings& values);
     // The frame loop; returns when `running` becomes false.
     void run();
     // One iteration of the frame loop with the given frame time instead of the measured one
@@ -61,8 +64,16 @@ public:
     // When set, every frame reports this duration instead of the measured one (deterministic
     // runs without a person: the capture tool and tests).
     float fixedFrameTime = -1.0f;
+    // Called after a frame is rendered, before the buffers are swapped (captures, measurements).
+    std::function<void()> onFrameRendered;
 
     EngineSettings loadedSettings;
+
+    // CPU time of the last frame's scene update and scene render (submission and GL calls).
+    struct FrameTimings {
+        double updateMilliseconds = 0.0;
+        double renderMilliseconds = 0.0;
+    } lastFrameTimings;
 
 private:
     void applyPendingScene();

@@ -15,4 +15,3 @@ void setAlive(bool value) {
 }
 
 } // namespace OrbEngine::GLContext
-

@@ -54,7 +54,8 @@ void Framebuffer::resize(uint32_t width, uint32_t height, bool force) {
         FatalError("Already using existing Color Attachment");
     if (spec.depthStencilAttachment && spec.depthAttachment)
         FatalError("Framebuffer can't have 2 Depth Attachments");
-    if ((spec.depthStencilAttachment || spec.depthAttachment) && (spec.useExistingDepth || spec.useExistingDepthStencil))
+    if ((spec.depthStencilAttachment || spec.depthAttachment) &&
+        (spec.useExistingDepth || spec.useExistingDepthStencil))
         FatalError("Already using existing Depth Attachment");
 
     const auto w = static_cast<GLsizei>(width);
@@ -107,7 +108,8 @@ void Framebuffer::resize(uint32_t width, uint32_t height, bool force) {
             glTexStorage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, internalFormat, w, h, GL_FALSE);
         } else {
             glBindTexture(GL_TEXTURE_2D, depthTexture);
-            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, clientFormat, type, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, clientFormat, type,
+                         nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

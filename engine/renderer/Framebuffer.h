@@ -10,7 +10,7 @@
 namespace OrbEngine {
 
 struct FramebufferSpecification {
-    uint32_t width = 0;  // pixels; always the current size
+    uint32_t width = 0; // pixels; always the current size
     uint32_t height = 0;
     std::array<float, 4> clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     bool depthStencilAttachment = false; // own GL_DEPTH24_STENCIL8 texture

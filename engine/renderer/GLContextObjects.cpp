@@ -4,7 +4,11 @@
 
 namespace OrbEngine::GLContext {
 
-void createSharedObjects() { RenderCommand::createSharedObjects(); }
-void releaseSharedObjects() { RenderCommand::releaseSharedObjects(); }
+void createSharedObjects() {
+    RenderCommand::createSharedObjects();
+}
+void releaseSharedObjects() {
+    RenderCommand::releaseSharedObjects();
+}
 
 } // namespace OrbEngine::GLContext

@@ -19,7 +19,8 @@
 
 namespace OrbEngine {
 
-Material::Material(std::string materialName) : name(std::move(materialName)), id(static_cast<int32_t>(randomId())) {}
+Material::Material(std::string materialName)
+    : name(std::move(materialName)), id(static_cast<int32_t>(randomId())) {}
 
 void Material::apply(ShaderProgram& shader) const {
     for (const auto& [uniform, value] : bools)
@@ -72,7 +73,8 @@ std::string propertyText(const pugi::xml_node& element) {
 
 class MaterialReader {
 public:
-    MaterialReader(const pugi::xml_node& material, const std::string& name) : material(material), name(name) {}
+    MaterialReader(const pugi::xml_node& material, const std::string& name)
+        : material(material), name(name) {}
 
     bool has(const char* property) const { return static_cast<bool>(material.child(property)); }
     std::string text(const char* property) const { return propertyText(material.child(property)); }
@@ -109,8 +111,8 @@ public:
 
 private:
     void report(const char* property, const std::string& value, const char* problem) const {
-        ORB_ERROR("assets/game/materials.xml: material \"{0}\" <{1}> \"{2}\": {3}; using the default", name, property,
-                  value, problem);
+        ORB_ERROR("assets/game/materials.xml: material \"{0}\" <{1}> \"{2}\": {3}; using the default", name,
+                  property, value, problem);
     }
 
     pugi::xml_node material;
@@ -138,7 +140,8 @@ std::unique_ptr<Material> loadMaterial(const std::string& name) {
     const XMLFile* file = resources.get<XMLFile>(gamePath("materials.xml"));
     const pugi::xml_node root = file->document.child("Materials");
     pugi::xml_node element;
-    for (pugi::xml_node candidate = root.child("Material"); candidate; candidate = candidate.next_sibling("Material")) {
+    for (pugi::xml_node candidate = root.child("Material"); candidate;
+         candidate = candidate.next_sibling("Material")) {
         if (name == candidate.attribute("name").value()) {
             element = candidate;
             break;
@@ -171,7 +174,8 @@ std::unique_ptr<Material> loadMaterial(const std::string& name) {
         const std::string path = gamePath(albedoTexture);
         if (!resources.has<Texture2D>(path)) {
             const char* srgb = element.child("AlbedoTexture").attribute("srgb").value();
-            const bool isSrgb = srgb[0] == '1' || srgb[0] == 't' || srgb[0] == 'T' || srgb[0] == 'y' || srgb[0] == 'Y';
+            const bool isSrgb =
+                srgb[0] == '1' || srgb[0] == 't' || srgb[0] == 'T' || srgb[0] == 'y' || srgb[0] == 'Y';
             const float anisotropy = Application::get() ? Application::get()->anisotropicFiltering : 1.0f;
             resources.add<Texture2D>(path, std::make_unique<Texture2D>(path, isSrgb, TextureWrap::Repeat,
                                                                        TextureFilter::Trilinear, anisotropy));

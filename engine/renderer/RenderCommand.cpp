@@ -178,7 +178,9 @@ void endRenderPass() {
     currentStats = nullptr;
 }
 
-RenderPass* activePass() { return active; }
+RenderPass* activePass() {
+    return active;
+}
 
 void countDraw(uint64_t instances, uint64_t triangles) {
     if (!currentStats)
@@ -202,10 +204,10 @@ void drawBatch(const DrawCommand& command, const std::vector<glm::mat4>& instanc
     command.vertexArray->bind();
     glNamedBufferData(shared->instanceBuffer, static_cast<GLsizeiptr>(instances.size() * sizeof(glm::mat4)),
                       instances.data(), GL_DYNAMIC_DRAW);
-    glDrawElementsInstancedBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
-                                      reinterpret_cast<const void*>(static_cast<uintptr_t>(command.baseIndex) * 4),
-                                      static_cast<GLsizei>(command.instanceCount),
-                                      static_cast<GLint>(command.baseVertex));
+    glDrawElementsInstancedBaseVertex(
+        GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(static_cast<uintptr_t>(command.baseIndex) * 4),
+        static_cast<GLsizei>(command.instanceCount), static_cast<GLint>(command.baseVertex));
     countDraw(command.instanceCount, static_cast<uint64_t>(command.indexCount / 3) * command.instanceCount);
 }
 
@@ -243,8 +245,10 @@ void createSharedObjects() {
         for (uint32_t i : {0u, 1u, 2u, 2u, 3u, 0u})
             quadPattern.push_back(4 * q + i);
     using T = ShaderDataType;
-    shared->circles = makeUiArray({{T::Float4}, {T::Float4}, {T::Float4}, {T::Float}, {T::Float}, {T::Float}}, quadPattern);
-    shared->rects = makeUiArray({{T::Float4}, {T::Float4}, {T::Float4}, {T::Float2}, {T::Float}, {T::Float}}, quadPattern);
+    shared->circles =
+        makeUiArray({{T::Float4}, {T::Float4}, {T::Float4}, {T::Float}, {T::Float}, {T::Float}}, quadPattern);
+    shared->rects = makeUiArray({{T::Float4}, {T::Float4}, {T::Float4}, {T::Float2}, {T::Float}, {T::Float}},
+                                quadPattern);
     shared->texts = makeUiArray({{T::Float4}, {T::Float4}, {T::Float}}, quadPattern);
     glBindVertexArray(0);
 
@@ -264,15 +268,18 @@ void createSharedObjects() {
     cache = StateCache{};
 
     const uint8_t whitePixel[] = {255, 255, 255, 255};
-    shared->white = std::make_unique<Texture2D>(whitePixel, 1, 1, TextureFilter::Nearest, TextureWrap::ClampToEdge);
+    shared->white =
+        std::make_unique<Texture2D>(whitePixel, 1, 1, TextureFilter::Nearest, TextureWrap::ClampToEdge);
 
     shared->defaultCube = std::make_unique<TextureCube>(TextureFormat::RGBA8, 1, 1, TextureFilter::Nearest);
     const uint8_t black[] = {0, 0, 0, 255};
     for (int face = 0; face < 6; ++face)
-        glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, black);
+        glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        black);
 
     const std::string brdfPath = enginePath("ibl_brdf_lut.png");
-    shared->brdf = std::make_unique<Texture2D>(brdfPath, false, TextureWrap::ClampToEdge, TextureFilter::Linear, 1.0f);
+    shared->brdf =
+        std::make_unique<Texture2D>(brdfPath, false, TextureWrap::ClampToEdge, TextureFilter::Linear, 1.0f);
     if (!shared->brdf->loaded)
         ORB_ERROR("BRDF lookup image '{0}' could not be loaded; reflections will be dark", brdfPath);
 
@@ -288,30 +295,60 @@ void releaseSharedObjects() {
     shared.reset();
 }
 
-bool sharedObjectsExist() { return shared != nullptr; }
+bool sharedObjectsExist() {
+    return shared != nullptr;
+}
 
-uint32_t whiteTexture() { return shared ? shared->white->id : 0; }
-const Texture2D& whiteTexture2D() { return *shared->white; }
-const TextureCube& defaultCube() { return *shared->defaultCube; }
-const Texture2D& brdfLookupTexture() { return *shared->brdf; }
-VertexArray& screenQuad() { return *shared->screenQuad; }
-VertexArray& skyCube() { return *shared->skyCube; }
-VertexArray& lineVertexArray() { return *shared->lines; }
-VertexArray& circleVertexArray() { return *shared->circles; }
-VertexArray& rectVertexArray() { return *shared->rects; }
-VertexArray& textVertexArray() { return *shared->texts; }
-uint32_t instanceBuffer() { return shared->instanceBuffer; }
+uint32_t whiteTexture() {
+    return shared ? shared->white->id : 0;
+}
+const Texture2D& whiteTexture2D() {
+    return *shared->white;
+}
+const TextureCube& defaultCube() {
+    return *shared->defaultCube;
+}
+const Texture2D& brdfLookupTexture() {
+    return *shared->brdf;
+}
+VertexArray& screenQuad() {
+    return *shared->screenQuad;
+}
+VertexArray& skyCube() {
+    return *shared->skyCube;
+}
+VertexArray& lineVertexArray() {
+    return *shared->lines;
+}
+VertexArray& circleVertexArray() {
+    return *shared->circles;
+}
+VertexArray& rectVertexArray() {
+    return *shared->rects;
+}
+VertexArray& textVertexArray() {
+    return *shared->texts;
+}
+uint32_t instanceBuffer() {
+    return shared->instanceBuffer;
+}
 
-const StateCalls& stateCalls() { return calls; }
+const StateCalls& stateCalls() {
+    return calls;
+}
 
 void resetPassStats() {
     for (PassStats& s : stats)
         s = PassStats{s.name};
 }
 
-void setPassTiming(bool enabled) { timing = enabled; }
+void setPassTiming(bool enabled) {
+    timing = enabled;
+}
 
-const std::vector<PassStats>& passStats() { return stats; }
+const std::vector<PassStats>& passStats() {
+    return stats;
+}
 
 } // namespace RenderCommand
 

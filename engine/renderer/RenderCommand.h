@@ -21,9 +21,9 @@ class TextureCube;
 class VertexArray;
 
 struct RenderPass {
-    std::string name;                  // for statistics
+    std::string name; // for statistics
     Shader* shader = nullptr;
-    uint32_t depthFunction = 0x0201;   // GL_LESS
+    uint32_t depthFunction = 0x0201; // GL_LESS
     Framebuffer* framebuffer = nullptr;
     bool clearDepth = false;
     bool clearColor = false;
@@ -90,8 +90,8 @@ uint32_t instanceBuffer();
 
 // GL calls the state cache let through since start-up, per state, for tests.
 struct StateCalls {
-    uint32_t polygonMode = 0, cullEnable = 0, cullFace = 0, depthTest = 0, depthMask = 0, depthFunc = 0, blend = 0,
-             blendEquation = 0, blendFunc = 0;
+    uint32_t polygonMode = 0, cullEnable = 0, cullFace = 0, depthTest = 0, depthMask = 0, depthFunc = 0,
+             blend = 0, blendEquation = 0, blendFunc = 0;
 };
 const StateCalls& stateCalls();
 

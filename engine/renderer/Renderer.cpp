@@ -27,7 +27,9 @@ constexpr uint32_t MaxBones = 100;
 constexpr uint32_t MaxSkinnedMeshes = 512;
 constexpr uint32_t BoneSlotBytes = MaxBones * sizeof(glm::mat4); // 6400
 
-Shader* program(const char* name) { return EngineContext::get().resourceManager->get<Shader>(name); }
+Shader* program(const char* name) {
+    return EngineContext::get().resourceManager->get<Shader>(name);
+}
 
 RenderPass makePass(const char* name, const char* shader, Framebuffer* target) {
     RenderPass pass;
@@ -44,7 +46,8 @@ std::array<glm::vec4, 6> planesOf(const glm::mat4& m) {
     const glm::vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
     const glm::vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
     const glm::vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
-    std::array<glm::vec4, 6> planes = {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
+    std::array<glm::vec4, 6> planes = {row3 + row0, row3 - row0, row3 + row1,
+                                       row3 - row1, row3 + row2, row3 - row2};
     for (glm::vec4& p : planes)
         p /= glm::length(glm::vec3(p));
     return planes;
@@ -78,8 +81,9 @@ const std::vector<glm::vec4>& subMeshSpheres(MeshVertices& mesh) {
 }
 
 float maxScale(const glm::mat4& m) {
-    return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
-                               glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+    return std::sqrt(
+        std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                  glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
 }
 
 } // namespace
@@ -138,15 +142,16 @@ std::array<glm::ivec2, 7> bloomLevelSizes(uint32_t width, uint32_t height) {
     return sizes;
 }
 
-Renderer::Renderer(uint32_t w, uint32_t h) : width(w), height(h), lightData(std::make_unique<LightDataBlock>()) {
+Renderer::Renderer(uint32_t w, uint32_t h)
+    : width(w), height(h), lightData(std::make_unique<LightDataBlock>()) {
     emptyMaterial = std::make_unique<Material>("EmptyMaterial");
     const Application* app = Application::get();
     const int32_t resolution = app ? app->shadowMapResolution : 2048;
 
     glGenTextures(1, &shadowMap);
     glBindTexture(GL_TEXTURE_2D_ARRAY, shadowMap);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT32F, resolution, resolution, 4, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT32F, resolution, resolution, 4, 0,
+                 GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
@@ -295,8 +300,8 @@ void Renderer::applyResize() {
     uiProjection = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
 }
 
-void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& cameraWorld, const SceneLightData& lights,
-                          const EnvironmentData& environment) {
+void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& cameraWorld,
+                          const SceneLightData& lights, const EnvironmentData& environment) {
     if (rendering)
         FatalError("Already Rendering Scene!");
     if (!scene)
@@ -327,7 +332,8 @@ void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& camera
     light.intensity = lights.directional.intensity;
     const std::size_t points = std::min<std::size_t>(lights.pointLights.size(), MaxPointLights);
     const std::size_t spots = std::min<std::size_t>(lights.spotLights.size(), MaxSpotLights);
-    if ((points < lights.pointLights.size() || spots < lights.spotLights.size()) && lightOverflowReportedFor != scene) {
+    if ((points < lights.pointLights.size() || spots < lights.spotLights.size()) &&
+        lightOverflowReportedFor != scene) {
         lightOverflowReportedFor = scene;
         ORB_ERROR("Scene has {0} point lights and {1} spot lights; only the first {2} of each kind are drawn",
                   lights.pointLights.size(), lights.spotLights.size(), MaxPointLights);
@@ -336,7 +342,8 @@ void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& camera
     light.spotLightCount = static_cast<int32_t>(spots);
     for (std::size_t i = 0; i < points; ++i) {
         const PointLightData& p = lights.pointLights[i];
-        light.pointLights[i] = {glm::vec4(p.position, 0.0f), glm::vec4(p.color, 0.0f), p.intensity, p.radius, p.falloff, 0};
+        light.pointLights[i] = {
+            glm::vec4(p.position, 0.0f), glm::vec4(p.color, 0.0f), p.intensity, p.radius, p.falloff, 0};
     }
     for (std::size_t i = 0; i < spots; ++i) {
         const SpotLightData& s = lights.spotLights[i];
@@ -364,13 +371,15 @@ void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& camera
 
     shadowsEnabled = lights.directional.castShadows && lights.directional.intensity != 0.0f;
 
-    cascades = computeCascades(cameraData.viewProjection, camera.near, camera.far, lights.directional.direction,
-                               static_cast<float>(shadowTarget->specification.width));
+    cascades =
+        computeCascades(cameraData.viewProjection, camera.near, camera.far, lights.directional.direction,
+                        static_cast<float>(shadowTarget->specification.width));
     shadowBuffer->upload(&cascades, sizeof cascades);
 }
 
-void Renderer::recordDraw(MeshVertices& mesh, uint32_t vertexArray, VertexArray* drawArray, uint32_t subMeshIndex,
-                          Material* material, bool castShadows, const glm::mat4& matrix, bool skinned) {
+void Renderer::recordDraw(MeshVertices& mesh, uint32_t vertexArray, VertexArray* drawArray,
+                          uint32_t subMeshIndex, Material* material, bool castShadows,
+                          const glm::mat4& matrix, bool skinned) {
     const SubMesh& sub = mesh.subMeshes[subMeshIndex];
     const glm::vec4 sphere = subMeshSpheres(mesh)[subMeshIndex];
     const glm::vec3 centre(matrix * glm::vec4(glm::vec3(sphere), 1.0f));
@@ -409,14 +418,15 @@ void Renderer::submitMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes
         const glm::mat4 matrix = model * node.globalTransform;
         for (uint32_t subMeshIndex : node.subMeshes) {
             Material* used = material ? material : mesh.materials[mesh.subMeshes[subMeshIndex].materialIndex];
-            recordDraw(mesh, mesh.vertexArray->id, mesh.vertexArray.get(), subMeshIndex, used, castShadows, matrix,
-                       false);
+            recordDraw(mesh, mesh.vertexArray->id, mesh.vertexArray.get(), subMeshIndex, used, castShadows,
+                       matrix, false);
         }
     }
 }
 
 void Renderer::submitAnimatedMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes, Material* material,
-                                  bool castShadows, const glm::mat4& model, const std::vector<glm::mat4>& boneMatrices,
+                                  bool castShadows, const glm::mat4& model,
+                                  const std::vector<glm::mat4>& boneMatrices,
                                   VertexArray& skinnedVertexArray) {
     if (boneMatrices.size() > MaxBones)
         FatalError("Mesh contains to many bones");
@@ -424,14 +434,17 @@ void Renderer::submitAnimatedMesh(MeshVertices& mesh, const std::vector<uint32_t
         FatalError("Cannot render that many AnimatedMeshRendererComponents");
     const auto slot = static_cast<GLintptr>(skinningJobs.size() * BoneSlotBytes);
     if (!boneMatrices.empty())
-        glNamedBufferSubData(boneBuffer, slot, static_cast<GLsizeiptr>(boneMatrices.size() * sizeof(glm::mat4)),
+        glNamedBufferSubData(boneBuffer, slot,
+                             static_cast<GLsizeiptr>(boneMatrices.size() * sizeof(glm::mat4)),
                              boneMatrices.data());
-    skinningJobs.push_back({mesh.vertexArray->vertexBuffers.front()->id, skinnedVertexArray.vertexBuffers.front()->id,
-                            mesh.boneInfluenceBuffer, static_cast<uint32_t>(mesh.vertices.size())});
+    skinningJobs.push_back({mesh.vertexArray->vertexBuffers.front()->id,
+                            skinnedVertexArray.vertexBuffers.front()->id, mesh.boneInfluenceBuffer,
+                            static_cast<uint32_t>(mesh.vertices.size())});
     for (uint32_t nodeIndex : nodes) {
         for (uint32_t subMeshIndex : mesh.nodes[nodeIndex].subMeshes) {
             Material* used = material ? material : mesh.materials[mesh.subMeshes[subMeshIndex].materialIndex];
-            recordDraw(mesh, skinnedVertexArray.id, &skinnedVertexArray, subMeshIndex, used, castShadows, model, true);
+            recordDraw(mesh, skinnedVertexArray.id, &skinnedVertexArray, subMeshIndex, used, castShadows,
+                       model, true);
         }
     }
 }
@@ -440,10 +453,11 @@ void Renderer::submitCollider(MeshVertices& mesh, const glm::mat4& model) {
     for (const MeshNode& node : mesh.nodes) {
         for (uint32_t subMeshIndex : node.subMeshes) {
             const SubMesh& sub = mesh.subMeshes[subMeshIndex];
-            const DrawKey key{mesh.vertexArray->id, subMeshIndex, static_cast<uint32_t>(colliderMaterial->id)};
+            const DrawKey key{mesh.vertexArray->id, subMeshIndex,
+                              static_cast<uint32_t>(colliderMaterial->id)};
             auto [it, inserted] = colliderBatches.try_emplace(
-                key, DrawCommand{mesh.vertexArray.get(), colliderMaterial.get(), sub.baseIndex, sub.baseVertex,
-                                 sub.indexCount, 0});
+                key, DrawCommand{mesh.vertexArray.get(), colliderMaterial.get(), sub.baseIndex,
+                                 sub.baseVertex, sub.indexCount, 0});
             it->second.instanceCount += 1;
             colliderInstances[key].push_back(model * node.globalTransform);
         }
@@ -594,9 +608,9 @@ void Renderer::drawDebugOverlays() {
             std::vector<float> stream;
             stream.reserve(lines.size() * 12);
             for (const DebugLine& line : lines) {
-                stream.insert(stream.end(), {line.start.x, line.start.y, line.start.z, line.color.r, line.color.g,
-                                             line.color.b, line.end.x, line.end.y, line.end.z, line.color.r,
-                                             line.color.g, line.color.b});
+                stream.insert(stream.end(), {line.start.x, line.start.y, line.start.z, line.color.r,
+                                             line.color.g, line.color.b, line.end.x, line.end.y, line.end.z,
+                                             line.color.r, line.color.g, line.color.b});
             }
             VertexArray& array = RenderCommand::lineVertexArray();
             array.bind();

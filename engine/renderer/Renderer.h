@@ -33,7 +33,6 @@ class UiCanvasComponent;
 class UniformBuffer;
 class VertexArray;
 
-
 struct DirectionalLightData {
     glm::vec3 direction{0.0f}; // unit length, from the scene towards the light
     float intensity = 0.0f;
@@ -161,11 +160,11 @@ public:
 
     void beginScene(const CameraComponent& camera, const glm::mat4& cameraWorld, const SceneLightData& lights,
                     const EnvironmentData& environment);
-    void submitMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes, Material* material, bool castShadows,
-                    const glm::mat4& model);
+    void submitMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes, Material* material,
+                    bool castShadows, const glm::mat4& model);
     void submitAnimatedMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes, Material* material,
-                            bool castShadows, const glm::mat4& model, const std::vector<glm::mat4>& boneMatrices,
-                            VertexArray& skinnedVertexArray);
+                            bool castShadows, const glm::mat4& model,
+                            const std::vector<glm::mat4>& boneMatrices, VertexArray& skinnedVertexArray);
     void submitCanvas(UiCanvasComponent& canvas);
     void submitCollider(MeshVertices& mesh, const glm::mat4& model);
     // Adds a line segment to this frame's debug lines (drawn when debug_render_lines is on).
@@ -178,9 +177,10 @@ public:
     bool resizePending = true;
     bool rendering = false;
 
-    RenderPass shadowPass, depthPrePass, lightingPass, screenPass, skyPass, bloomDownPass, bloomUpPass, uiCirclePass,
-        uiRectPass, uiTextPass, colliderPass, normalsPass, linesPass;
-    std::unique_ptr<Material> screenMaterial, skyboxMaterial, colliderMaterial, normalsMaterial, emptyMaterial;
+    RenderPass shadowPass, depthPrePass, lightingPass, screenPass, skyPass, bloomDownPass, bloomUpPass,
+        uiCirclePass, uiRectPass, uiTextPass, colliderPass, normalsPass, linesPass;
+    std::unique_ptr<Material> screenMaterial, skyboxMaterial, colliderMaterial, normalsMaterial,
+        emptyMaterial;
 
     uint32_t shadowMap = 0; // 2D array texture, 4 layers
     std::array<std::unique_ptr<Texture2D>, 7> bloomTextures;

@@ -28,7 +28,8 @@ std::string readShaderFile(const std::string& relative) {
 std::vector<IncludeDirective> findIncludes(const std::string& source) {
     static const std::regex pattern(R"re(#include\s+"(.*)")re", std::regex::ECMAScript);
     std::vector<IncludeDirective> found;
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), pattern); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), pattern); it != std::sregex_iterator();
+         ++it)
         found.push_back({(*it)[0].str(), (*it)[1].str()});
     return found;
 }

@@ -11,14 +11,22 @@ namespace OrbEngine {
 
 TextureFormatInfo textureFormatInfo(TextureFormat format) {
     switch (format) {
-    case TextureFormat::R8: return {GL_RED, GL_RED, GL_UNSIGNED_BYTE};
-    case TextureFormat::RGB8: return {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE};
-    case TextureFormat::RGBA8: return {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE};
-    case TextureFormat::RGBA16F: return {GL_RGBA16F, GL_RGBA, GL_FLOAT};
-    case TextureFormat::RGBA32F: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
-    case TextureFormat::RGB16F: return {GL_RGB16F, GL_RGB, GL_FLOAT};
-    case TextureFormat::RGB32F: return {GL_RGB32F, GL_RGB, GL_FLOAT};
-    case TextureFormat::Depth32F: return {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT};
+    case TextureFormat::R8:
+        return {GL_RED, GL_RED, GL_UNSIGNED_BYTE};
+    case TextureFormat::RGB8:
+        return {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE};
+    case TextureFormat::RGBA8:
+        return {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE};
+    case TextureFormat::RGBA16F:
+        return {GL_RGBA16F, GL_RGBA, GL_FLOAT};
+    case TextureFormat::RGBA32F:
+        return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+    case TextureFormat::RGB16F:
+        return {GL_RGB16F, GL_RGB, GL_FLOAT};
+    case TextureFormat::RGB32F:
+        return {GL_RGB32F, GL_RGB, GL_FLOAT};
+    case TextureFormat::Depth32F:
+        return {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT};
     }
     return {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE};
 }
@@ -38,15 +46,19 @@ void applyTextureFilter(uint32_t target, TextureFilter filter) {
 namespace {
 GLint wrapMode(TextureWrap wrap) {
     switch (wrap) {
-    case TextureWrap::Repeat: return GL_REPEAT;
-    case TextureWrap::ClampToEdge: return GL_CLAMP_TO_EDGE;
-    case TextureWrap::ClampToBorder: return GL_CLAMP_TO_BORDER;
+    case TextureWrap::Repeat:
+        return GL_REPEAT;
+    case TextureWrap::ClampToEdge:
+        return GL_CLAMP_TO_EDGE;
+    case TextureWrap::ClampToBorder:
+        return GL_CLAMP_TO_BORDER;
     }
     return GL_REPEAT;
 }
 } // namespace
 
-Texture2D::Texture2D(const std::string& path, bool srgb, TextureWrap wrap, TextureFilter filter, float anisotropy) {
+Texture2D::Texture2D(const std::string& path, bool srgb, TextureWrap wrap, TextureFilter filter,
+                     float anisotropy) {
     bool hdr = false;
     if (FILE* file = std::fopen(path.c_str(), "rb")) {
         hdr = stbi_is_hdr_from_file(file) != 0;
@@ -118,8 +130,8 @@ TextureCube::TextureCube(TextureFormat textureFormat, int32_t w, int32_t h, Text
     glBindTexture(GL_TEXTURE_CUBE_MAP, id);
     const TextureFormatInfo info = textureFormatInfo(format);
     for (int face = 0; face < 6; ++face)
-        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, static_cast<GLint>(info.internalFormat), w, h, 0,
-                     info.clientFormat, info.clientType, nullptr);
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, static_cast<GLint>(info.internalFormat), w, h,
+                     0, info.clientFormat, info.clientType, nullptr);
     applyTextureFilter(GL_TEXTURE_CUBE_MAP, filter);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -9,17 +9,28 @@ namespace OrbEngine {
 
 uint32_t shaderDataTypeSize(ShaderDataType type) {
     switch (type) {
-    case ShaderDataType::Float: return 4;
-    case ShaderDataType::Float2: return 8;
-    case ShaderDataType::Float3: return 12;
-    case ShaderDataType::Float4: return 16;
-    case ShaderDataType::Mat3: return 36;
-    case ShaderDataType::Mat4: return 64;
-    case ShaderDataType::Int: return 4;
-    case ShaderDataType::Int2: return 8;
-    case ShaderDataType::Int3: return 12;
-    case ShaderDataType::Int4: return 16;
-    case ShaderDataType::Bool: return 1;
+    case ShaderDataType::Float:
+        return 4;
+    case ShaderDataType::Float2:
+        return 8;
+    case ShaderDataType::Float3:
+        return 12;
+    case ShaderDataType::Float4:
+        return 16;
+    case ShaderDataType::Mat3:
+        return 36;
+    case ShaderDataType::Mat4:
+        return 64;
+    case ShaderDataType::Int:
+        return 4;
+    case ShaderDataType::Int2:
+        return 8;
+    case ShaderDataType::Int3:
+        return 12;
+    case ShaderDataType::Int4:
+        return 16;
+    case ShaderDataType::Bool:
+        return 1;
     }
     return 0;
 }
@@ -29,15 +40,19 @@ GLint componentCount(ShaderDataType type) {
     switch (type) {
     case ShaderDataType::Float:
     case ShaderDataType::Int:
-    case ShaderDataType::Bool: return 1;
+    case ShaderDataType::Bool:
+        return 1;
     case ShaderDataType::Float2:
-    case ShaderDataType::Int2: return 2;
+    case ShaderDataType::Int2:
+        return 2;
     case ShaderDataType::Float3:
     case ShaderDataType::Int3:
-    case ShaderDataType::Mat3: return 3;
+    case ShaderDataType::Mat3:
+        return 3;
     case ShaderDataType::Float4:
     case ShaderDataType::Int4:
-    case ShaderDataType::Mat4: return 4;
+    case ShaderDataType::Mat4:
+        return 4;
     }
     return 0;
 }
@@ -78,7 +93,9 @@ void VertexBuffer::setData(const void* data, uint64_t size) {
     capacity = size;
 }
 
-VertexArray::VertexArray() { glGenVertexArrays(1, &id); }
+VertexArray::VertexArray() {
+    glGenVertexArrays(1, &id);
+}
 
 VertexArray::~VertexArray() {
     if (!GLContext::alive())
@@ -88,7 +105,9 @@ VertexArray::~VertexArray() {
         glDeleteBuffers(1, &indexBuffer);
 }
 
-void VertexArray::bind() const { glBindVertexArray(id); }
+void VertexArray::bind() const {
+    glBindVertexArray(id);
+}
 
 void VertexArray::addVertexBuffer(const std::shared_ptr<VertexBuffer>& buffer) {
     glBindVertexArray(id);
@@ -123,12 +142,14 @@ void VertexArray::addVertexBuffer(const std::shared_ptr<VertexBuffer>& buffer) {
         case ShaderDataType::Int3:
         case ShaderDataType::Int4:
             glEnableVertexAttribArray(nextAttribute);
-            glVertexAttribIPointer(nextAttribute, count, GL_INT, stride, reinterpret_cast<const void*>(element.offset));
+            glVertexAttribIPointer(nextAttribute, count, GL_INT, stride,
+                                   reinterpret_cast<const void*>(element.offset));
             ++nextAttribute;
             break;
         case ShaderDataType::Bool:
             glEnableVertexAttribArray(nextAttribute);
-            glVertexAttribIPointer(nextAttribute, 1, GL_BOOL, stride, reinterpret_cast<const void*>(element.offset));
+            glVertexAttribIPointer(nextAttribute, 1, GL_BOOL, stride,
+                                   reinterpret_cast<const void*>(element.offset));
             ++nextAttribute;
             break;
         }
@@ -139,7 +160,8 @@ void VertexArray::setIndexBuffer(const uint32_t* indices, uint64_t count) {
     glBindVertexArray(id);
     glGenBuffers(1, &indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(uint32_t)), indices, GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(uint32_t)), indices,
+                 GL_STATIC_DRAW);
     indexCount = count;
 }
 

@@ -36,7 +36,8 @@ struct BufferElement {
     bool normalized = false;
 
     BufferElement() = default;
-    BufferElement(ShaderDataType t, bool norm = false) : type(t), size(shaderDataTypeSize(t)), normalized(norm) {}
+    BufferElement(ShaderDataType t, bool norm = false)
+        : type(t), size(shaderDataTypeSize(t)), normalized(norm) {}
 };
 
 class VertexBuffer {

@@ -11,7 +11,9 @@ namespace OrbEngine {
 
 namespace {
 
-ResourceManager& resources() { return *EngineContext::get().resourceManager; }
+ResourceManager& resources() {
+    return *EngineContext::get().resourceManager;
+}
 
 // Every node with geometry when no names are given; otherwise the named nodes that have
 // geometry, in the order given. An unknown name is fatal (naming mesh and node).
@@ -73,10 +75,12 @@ AnimatedMeshRendererComponent& Scene::createComponent(Entity entity, const Anima
     }
 
     component.skinnedVertexArray = std::make_unique<VertexArray>();
-    auto skinned = std::make_shared<VertexBuffer>(mesh->vertices.size() * sizeof(Vertex), VertexBuffer::Usage::Dynamic);
+    auto skinned =
+        std::make_shared<VertexBuffer>(mesh->vertices.size() * sizeof(Vertex), VertexBuffer::Usage::Dynamic);
     skinned->setLayout(mesh->vertexArray->vertexBuffers.front()->layout);
     component.skinnedVertexArray->addVertexBuffer(skinned);
-    component.skinnedVertexArray->shareIndexBuffer(mesh->vertexArray->indexBuffer, mesh->vertexArray->indexCount);
+    component.skinnedVertexArray->shareIndexBuffer(mesh->vertexArray->indexBuffer,
+                                                   mesh->vertexArray->indexCount);
     component.boneMatrices.assign(mesh->boneOffsets.size(), glm::mat4(0.0f));
     if (!desc.autoPlay)
         applyBindPose(component);

@@ -15,9 +15,9 @@ struct CircleVertex {
     glm::vec4 positionUv; // x, y in window pixels (origin bottom-left), u, v
     glm::vec4 lineColor;
     glm::vec4 fillColor;
-    float size;           // diameter in pixels
-    float lineWidth;      // pixels
-    float textureSlot;    // -1 without texture
+    float size;        // diameter in pixels
+    float lineWidth;   // pixels
+    float textureSlot; // -1 without texture
 };
 static_assert(sizeof(CircleVertex) == 60);
 
@@ -25,7 +25,7 @@ struct RectVertex {
     glm::vec4 positionUv;
     glm::vec4 lineColor;
     glm::vec4 fillColor;
-    glm::vec2 size;       // width, height in pixels
+    glm::vec2 size; // width, height in pixels
     float lineWidth;
     float textureSlot;
 };
@@ -51,7 +51,7 @@ struct UiBatch {
     uint32_t textIndexCount = 0;
     std::array<uint32_t, 16> textures{}; // GL names
     uint32_t textureCount = 0;
-    std::array<uint32_t, 4> fonts{};     // GL names of font atlases
+    std::array<uint32_t, 4> fonts{}; // GL names of font atlases
     uint32_t fontCount = 0;
 };
 

@@ -1,0 +1,212 @@
+// orb-capture: runs the real application loop without a person and writes the last frame as a
+// PNG. Frame times are fixed (--dt), so runs are repeatable; --stats prints one JSON object of
+// medians over the frames; --input plays a file of timed input events.
+//
+//   orb-capture --scene <path under assets/game> [--settings <ini>] [--size WxH] [--frames N]
+//               [--dt S] [--out file.png] [--stats] [--input FILE]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <INIReader.h>
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Window.h"
+#include "engine/renderer/RenderCommand.h"
+#include "engine/renderer/Renderer.h"
+#include "game/GameScripts.h"
+#include "tools/capture/ScriptedInput.h"
+
+using namespace OrbEngine;
+
+namespace {
+
+struct Options {
+    std::string scene;
+    std::string settings = "assets/settings.ini";
+    int width = 0;
+    int height = 0;
+    bool sizeGiven = false; // otherwise the settings' window size
+    int frames = 60;
+    float dt = 1.0f / 60.0f;
+    std::string out;
+    bool stats = false;
+    std::string input;
+};
+
+[[noreturn]] void usage(const char* problem) {
+    std::fprintf(stderr,
+                 "orb-capture: %s\nusage: orb-capture --scene <path under assets/game> [--settings <ini>] "
+                 "[--size WxH] [--frames N] [--dt S] [--out file.png] [--stats] [--input FILE]\n",
+                 problem);
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                usage(("missing value after " + arg).c_str());
+            return argv[++i];
+        };
+        if (arg == "--scene") {
+            o.scene = value();
+        } else if (arg == "--settings") {
+            o.settings = value();
+        } else if (arg == "--size") {
+            const std::string size = value();
+            if (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
+                usage(("bad --size \"" + size + "\" (expected WxH)").c_str());
+            o.sizeGiven = true;
+        } else if (arg == "--frames") {
+            o.frames = std::atoi(value().c_str());
+            if (o.frames <= 0)
+                usage("--frames must be positive");
+        } else if (arg == "--dt") {
+            o.dt = std::strtof(value().c_str(), nullptr);
+            if (!(o.dt >= 0.0f))
+                usage("--dt must be a non-negative number of seconds");
+        } else if (arg == "--out") {
+            o.out = value();
+        } else if (arg == "--stats") {
+            o.stats = true;
+        } else if (arg == "--input") {
+            o.input = value();
+        } else {
+            usage(("unknown argument \"" + arg + "\"").c_str());
+        }
+    }
+    if (o.scene.empty())
+        usage("--scene is required");
+    return o;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+void writePng(const std::string& path, int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows start at the bottom; PNG rows at the top.
+    stbi_flip_vertically_on_write(1);
+    if (!stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4))
+        ORB_ERROR("Could not write '{0}'", path);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    Log::init();
+    ORB_INFO("Starting Application");
+
+    auto app = std::make_unique<Application>(options.settings);
+    Game::registerGameScripts();
+    EngineSettings values = readSettings(app->settings.get());
+    values.startScene = options.scene;
+    values.window.fullscreen = false;
+    if (options.sizeGiven) {
+        values.window.width = options.width;
+        values.window.height = options.height;
+    }
+    app->fixedFrameTime = options.dt;
+    app->init(values);
+
+    ScriptedInput input;
+    if (!options.input.empty() && !input.load(options.input))
+        return 1;
+    if (!options.input.empty())
+        app->window->useScriptedInput();
+
+    struct Sample {
+        double frame = 0, update = 0, render = 0;
+    };
+    std::vector<Sample> samples;
+    std::map<std::string, std::vector<double>> passMs, passDraws, passInstances, passTriangles;
+    std::vector<std::string> passOrder;
+
+    int frame = 0;
+    bool timedFrame = false;
+    app->onFrameRendered = [&] {
+        if (!options.out.empty() && frame == options.frames - 1)
+            writePng(options.out, app->window->width, app->window->height);
+    };
+
+    float clock = 0.0f;
+    for (frame = 0; frame < options.frames && app->running; ++frame) {
+        input.deliver(*app->window, clock);
+        // With --stats, alternate frames measure the passes one by one (each waits for the GPU)
+        // and the whole frame undisturbed.
+        timedFrame = options.stats && frame % 2 == 1;
+        RenderCommand::setPassTiming(timedFrame);
+        RenderCommand::resetPassStats();
+        if (options.stats)
+            glFinish();
+        const auto start = std::chrono::steady_clock::now();
+        app->runFrame();
+        if (options.stats)
+            glFinish();
+        const double elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        clock += options.dt;
+        if (!options.stats || frame == 0)
+            continue; // the first frame builds programs and textures
+        if (timedFrame) {
+            for (const PassStats& pass : RenderCommand::passStats()) {
+                if (!passMs.contains(pass.name))
+                    passOrder.push_back(pass.name);
+                passMs[pass.name].push_back(pass.gpuMilliseconds);
+                passDraws[pass.name].push_back(pass.draws);
+                passInstances[pass.name].push_back(static_cast<double>(pass.instances));
+                passTriangles[pass.name].push_back(static_cast<double>(pass.triangles));
+            }
+        } else {
+            samples.push_back({elapsed, app->lastFrameTimings.updateMilliseconds,
+                               app->lastFrameTimings.renderMilliseconds});
+        }
+    }
+    RenderCommand::setPassTiming(false);
+
+    if (options.stats) {
+        std::vector<double> frames, updates, renders;
+        for (const Sample& s : samples) {
+            frames.push_back(s.frame);
+            updates.push_back(s.update);
+            renders.push_back(s.render);
+        }
+        std::printf("{\"frames\": %zu, \"frame_ms\": %.3f, \"cpu_update_ms\": %.3f, \"cpu_render_ms\": %.3f, "
+                    "\"passes\": [",
+                    samples.size(), median(frames), median(updates), median(renders));
+        for (std::size_t i = 0; i < passOrder.size(); ++i) {
+            const std::string& name = passOrder[i];
+            std::printf("%s{\"name\": \"%s\", \"draws\": %.0f, \"instances\": %.0f, \"triangles\": %.0f, "
+                        "\"gpu_ms\": %.3f}",
+                        i ? ", " : "", name.c_str(), median(passDraws[name]), median(passInstances[name]),
+                        median(passTriangles[name]), median(passMs[name]));
+        }
+        std::printf("]}\n");
+        std::fflush(stdout);
+    }
+
+    app->shutdown();
+    app.reset();
+    ORB_INFO("Shutting Down!");
+    return 0;
+}
