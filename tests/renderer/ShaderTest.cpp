@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/EngineContext.h"
+#include "engine/renderer/Shader.h"
+#include "tests/support/GLFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempAssetDir.h"
+
+using namespace OrbEngine;
+
+namespace {
+const char* vertexSource = "#version 450 core\nlayout(location = 0) in vec3 a_Position;\n"
+                           "void main() { gl_Position = vec4(a_Position, 1.0); }\n";
+const char* fragmentSource = "#version 450 core\nout vec4 o_Color;\nuniform vec3 u_Used;\nuniform float u_Unused;\n"
+                             "void main() { o_Color = vec4(u_Used, 1.0); }\n";
+} // namespace
+
+TEST(ShaderIncludes, ExpandsInOrderOneLevelDeep) {
+    OrbTest::TempAssetDir dir;
+    dir.write("assets/engine/shaders/a.glsl", "// A\n#include \"nested.glsl\"\n");
+    dir.write("assets/engine/shaders/b.glsl", "// B\n");
+    const std::string source = "start\n#include \"a.glsl\"\nmiddle\n#include   \"b.glsl\"\n#include \"b.glsl\"\nend\n";
+    ASSERT_EQ(findIncludes(source).size(), 3u);
+    EXPECT_EQ(findIncludes(source)[1].path, "b.glsl");
+    EXPECT_EQ(expandIncludes(source), "start\n// A\n#include \"nested.glsl\"\n\nmiddle\n// B\n\n// B\n\nend\n");
+}
+
+TEST(ShaderIncludes, DirectiveMayCrossALineBreakBeforeTheQuote) {
+    const auto found = findIncludes("#include\n  \"x.glsl\"\n");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].path, "x.glsl");
+}
+
+TEST(ShaderIncludesDeathTest, GreedyCaptureAndMissingFilesAreFatal) {
+    OrbTest::TempAssetDir dir;
+    dir.write("assets/engine/shaders/a.glsl", "// A\n");
+    EXPECT_DEATH(expandIncludes("#include \"a.glsl\" // not \"b.glsl\"\n"),
+                 "Unable to load Shader: a.glsl\" // not \"b.glsl");
+    EXPECT_DEATH(expandIncludes("#include \"missing.glsl\"\n"), "Unable to load Shader: missing.glsl");
+    dir.write("assets/engine/shaders/empty.glsl", "");
+    EXPECT_DEATH(expandIncludes("#include \"empty.glsl\"\n"), "Unable to load Shader: empty.glsl");
+}
+
+TEST(Shader, TwoStagesLinkAndTheCacheBuildsOnce) {
+    OrbTest::glWindow();
+    OrbTest::TempAssetDir dir;
+    dir.write("assets/engine/shaders/twoStages_vertex.glsl", vertexSource);
+    dir.write("assets/engine/shaders/twoStages_fragment.glsl", fragmentSource);
+    ResourceManager& resources = *EngineContext::get().resourceManager;
+    OrbTest::LogCapture log;
+    Shader* shader = resources.get<Shader>("twoStages");
+    EXPECT_TRUE(log.lines().empty());
+    GLint linked = 0, stages = 0;
+    glGetProgramiv(shader->program, GL_LINK_STATUS, &linked);
+    glGetProgramiv(shader->program, GL_ATTACHED_SHADERS, &stages);
+    EXPECT_EQ(linked, GL_TRUE);
+    EXPECT_EQ(stages, 2);
+    EXPECT_EQ(resources.get<Shader>("twoStages"), shader);
+    EXPECT_GE(shader->uniformLocation("u_Used"), 0);
+    EXPECT_EQ(shader->uniformLocations.size(), 1u);
+}
+
+TEST(Shader, CompileErrorsAreReportedAndTheProgramIsStillCached) {
+    OrbTest::glWindow();
+    OrbTest::TempAssetDir dir;
+    dir.write("assets/engine/shaders/broken_vertex.glsl", vertexSource);
+    dir.write("assets/engine/shaders/broken_fragment.glsl", "#version 450 core\nvoid main() { nonsense; }\n");
+    ResourceManager& resources = *EngineContext::get().resourceManager;
+    OrbTest::LogCapture log;
+    Shader* shader = resources.get<Shader>("broken");
+    ASSERT_EQ(log.count("[error]: FRAGMENT ERROR: "), 1);
+    EXPECT_EQ(log.count("[error]: PROGRAM ERROR: "), 1);
+    log.clear();
+    EXPECT_EQ(resources.get<Shader>("broken"), shader);
+    EXPECT_TRUE(log.lines().empty()) << "requesting it again does not recompile";
+}
+
+TEST(ShaderDeathTest, UniformTheCompilerRemovedIsFatal) {
+    OrbTest::glWindow();
+    OrbTest::TempAssetDir dir;
+    dir.write("assets/engine/shaders/unused_vertex.glsl", vertexSource);
+    dir.write("assets/engine/shaders/unused_fragment.glsl", fragmentSource);
+    Shader* shader = EngineContext::get().resourceManager->get<Shader>("unused");
+    EXPECT_DEATH(shader->uniformLocation("u_Unused"), "Uniform doesn't exist! Uniform:u_Unused");
+}
