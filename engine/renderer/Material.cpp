@@ -73,8 +73,8 @@ std::string propertyText(const pugi::xml_node& element) {
 
 class MaterialReader {
 public:
-    MaterialReader(const pugi::xml_node& material, const std::string& name)
-        : material(material), name(name) {}
+    MaterialReader(const pugi::xml_node& material, const std::string& name, const std::string& source)
+        : material(material), name(name), source(source) {}
 
     bool has(const char* property) const { return static_cast<bool>(material.child(property)); }
     std::string text(const char* property) const { return propertyText(material.child(property)); }
@@ -111,12 +111,13 @@ public:
 
 private:
     void report(const char* property, const std::string& value, const char* problem) const {
-        ORB_ERROR("assets/game/materials.xml: material \"{0}\" <{1}> \"{2}\": {3}; using the default", name,
-                  property, value, problem);
+        ORB_ERROR("{0}: material \"{1}\" <{2}> \"{3}\": {4}; using the default", source, name, property, value,
+                  problem);
     }
 
     pugi::xml_node material;
     const std::string& name;
+    const std::string& source;
 };
 
 // A texture named by the materials file, through the texture cache (cache parameters).
@@ -133,12 +134,16 @@ std::unique_ptr<Material> createDefaultPBRMaterial() {
 }
 
 std::unique_ptr<Material> loadMaterial(const std::string& name) {
+    const std::string path = gamePath("materials.xml");
+    return loadMaterial(name, *EngineContext::get().resourceManager->get<XMLFile>(path), path);
+}
+
+std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& file, const std::string& source) {
     auto m = std::make_unique<Material>(name);
     fillPbrDefaults(*m);
 
     ResourceManager& resources = *EngineContext::get().resourceManager;
-    const XMLFile* file = resources.get<XMLFile>(gamePath("materials.xml"));
-    const pugi::xml_node root = file->document.child("Materials");
+    const pugi::xml_node root = file.document.child("Materials");
     pugi::xml_node element;
     for (pugi::xml_node candidate = root.child("Material"); candidate;
          candidate = candidate.next_sibling("Material")) {
@@ -150,7 +155,7 @@ std::unique_ptr<Material> loadMaterial(const std::string& name) {
     if (!element)
         return m;
 
-    const MaterialReader r(element, name);
+    const MaterialReader r(element, name, source);
     const uint32_t white = RenderCommand::whiteTexture();
     if (auto albedo = r.color("Albedo"))
         m->vec3s["u_Mat_AlbedoColor"] = *albedo;

@@ -55,6 +55,9 @@ std::unique_ptr<Material> createDefaultPBRMaterial();
 // without a "Materials" root give the defaults. Unparseable numbers and colours keep the
 // property's default and log an error naming the file, material and property.
 std::unique_ptr<Material> loadMaterial(const std::string& name);
+// The same from a given document (`source` names it in error messages).
+class XMLFile;
+std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& file, const std::string& source);
 
 template <>
 std::unique_ptr<Material> loadResource<Material>(const std::string& key);

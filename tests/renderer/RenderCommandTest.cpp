@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/EngineContext.h"
+#include "engine/renderer/Framebuffer.h"
+#include "engine/renderer/Material.h"
+#include "engine/renderer/RenderCommand.h"
+#include "engine/renderer/Shader.h"
+#include "tests/support/GLFixture.h"
+
+using namespace OrbEngine;
+
+namespace {
+struct PassFixture : ::testing::Test {
+    void SetUp() override {
+        OrbTest::glWindow();
+        FramebufferSpecification spec;
+        spec.width = 8;
+        spec.height = 8;
+        spec.colorAttachments = {0};
+        spec.depthAttachment = true;
+        target = std::make_unique<Framebuffer>(spec);
+        pass.framebuffer = target.get();
+        pass.shader = EngineContext::get().resourceManager->get<Shader>("lines");
+    }
+    std::unique_ptr<Framebuffer> target;
+    RenderPass pass;
+};
+} // namespace
+
+TEST_F(PassFixture, StateCacheFiltersRepeatedStates) {
+    RenderPass second = pass;
+    pass.depthFunction = second.depthFunction = GL_GREATER;
+    const auto before = RenderCommand::stateCalls();
+    RenderCommand::beginRenderPass(pass);
+    RenderCommand::endRenderPass();
+    RenderCommand::beginRenderPass(second);
+    RenderCommand::endRenderPass();
+    EXPECT_EQ(RenderCommand::stateCalls().depthFunc - before.depthFunc, 1u);
+    GLint func = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    EXPECT_EQ(func, GL_GREATER);
+
+    RenderPass reset = pass;
+    reset.depthFunction = GL_LESS;
+    RenderCommand::beginRenderPass(reset);
+    RenderCommand::endRenderPass();
+}
+
+TEST_F(PassFixture, FrontWinsWhenBothFacesAreCulled) {
+    pass.cullFront = true;
+    RenderCommand::beginRenderPass(pass);
+    GLint mode = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &mode);
+    EXPECT_EQ(mode, GL_FRONT);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    RenderCommand::endRenderPass();
+    pass.cullFront = false;
+    RenderCommand::beginRenderPass(pass);
+    glGetIntegerv(GL_CULL_FACE_MODE, &mode);
+    EXPECT_EQ(mode, GL_BACK);
+    RenderCommand::endRenderPass();
+}
+
+TEST_F(PassFixture, ClearsUseTheTargetsColour) {
+    target->specification.clearColor = {0.0f, 1.0f, 0.0f, 1.0f};
+    pass.clearColor = true;
+    RenderCommand::beginRenderPass(pass);
+    RenderCommand::endRenderPass();
+    unsigned char pixel[4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target->id);
+    glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_EQ(pixel[1], 255);
+}
+
+TEST_F(PassFixture, MisuseIsFatal) {
+    EXPECT_DEATH(RenderCommand::endRenderPass(), "There is no active RenderPass!");
+    EXPECT_DEATH(RenderCommand::drawFullscreenQuad(Material("m")), "There is no active RenderPass!");
+    EXPECT_DEATH(RenderCommand::drawBatch(DrawCommand{}, {}), "There is no active RenderPass!");
+    EXPECT_DEATH(
+        {
+            RenderCommand::beginRenderPass(pass);
+            RenderCommand::beginRenderPass(pass);
+        },
+        "There already is an active RenderPass!");
+}
