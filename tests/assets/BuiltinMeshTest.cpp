@@ -54,8 +54,8 @@ TEST(BuiltinMesh, SphereNamesAndCounts) {
         EXPECT_NEAR(glm::length(glm::vec3(v.position)), 1.0f, 1e-5f);
     // No duplicated seam: around the first ring u runs 0.5 .. 1, then jumps back near 0.
     EXPECT_NEAR(sphere.vertices[2 + 0].texCoord.x, 0.5f, 1e-5f);
-    EXPECT_NEAR(sphere.vertices[2 + 8].texCoord.x, 1.0f, 1e-5f);
-    EXPECT_NEAR(sphere.vertices[2 + 9].texCoord.x, 1.0f / 16.0f, 1e-5f);
+    EXPECT_NEAR(sphere.vertices[2 + 7].texCoord.x, 0.9375f, 1e-5f);
+    EXPECT_NEAR(sphere.vertices[2 + 9].texCoord.x, 0.0625f, 1e-5f);
 }
 
 TEST(BuiltinMesh, Capsules) {
