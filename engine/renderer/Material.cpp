@@ -111,8 +111,8 @@ public:
 
 private:
     void report(const char* property, const std::string& value, const char* problem) const {
-        ORB_ERROR("{0}: material \"{1}\" <{2}> \"{3}\": {4}; using the default", source, name, property, value,
-                  problem);
+        ORB_ERROR("{0}: material \"{1}\" <{2}> \"{3}\": {4}; using the default", source, name, property,
+                  value, problem);
     }
 
     pugi::xml_node material;
@@ -138,7 +138,8 @@ std::unique_ptr<Material> loadMaterial(const std::string& name) {
     return loadMaterial(name, *EngineContext::get().resourceManager->get<XMLFile>(path), path);
 }
 
-std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& file, const std::string& source) {
+std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& file,
+                                       const std::string& source) {
     auto m = std::make_unique<Material>(name);
     fillPbrDefaults(*m);
 

@@ -57,7 +57,8 @@ std::unique_ptr<Material> createDefaultPBRMaterial();
 std::unique_ptr<Material> loadMaterial(const std::string& name);
 // The same from a given document (`source` names it in error messages).
 class XMLFile;
-std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& file, const std::string& source);
+std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& file,
+                                       const std::string& source);
 
 template <>
 std::unique_ptr<Material> loadResource<Material>(const std::string& key);

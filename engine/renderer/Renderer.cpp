@@ -99,6 +99,10 @@ DirShadowDataBlock computeCascades(const glm::mat4& viewProjection, float n, flo
         const glm::vec4 p = inverse * glm::vec4(ndc[i], 1.0f);
         corners[i] = glm::vec3(p) / p.w;
     }
+    // A light straight above or below would make the look-at basis degenerate (NaN matrices).
+    const glm::vec3 up = std::abs(glm::dot(glm::normalize(d), glm::vec3(0, 1, 0))) > 0.999f
+                             ? glm::vec3(0, 0, 1)
+                             : glm::vec3(0, 1, 0);
     DirShadowDataBlock block{};
     for (int c = 0; c < 4; ++c) {
         const float start = c == 0 ? 0.0f : splits[c - 1];
@@ -112,7 +116,7 @@ DirShadowDataBlock computeCascades(const glm::mat4& viewProjection, float n, flo
         for (const glm::vec3& p : cascade)
             centre += p;
         centre /= 8.0f;
-        const glm::mat4 lightView = glm::lookAt(centre + d, centre, glm::vec3(0, 1, 0));
+        const glm::mat4 lightView = glm::lookAt(centre + d, centre, up);
         float radius = 0.0f;
         for (const glm::vec3& p : cascade)
             radius = std::max(radius, glm::length(p - centre));

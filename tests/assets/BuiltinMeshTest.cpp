@@ -30,8 +30,8 @@ TEST(BuiltinMesh, Cube) {
     EXPECT_EQ(cube.vertexArray->vertexBuffers.front()->stride, 80u);
     // Every triangle is counter-clockwise seen from outside: its winding normal points away from the centre.
     for (std::size_t t = 0; t < cube.indices.size(); t += 3) {
-        const glm::vec3 a(cube.vertices[cube.indices[t]].position), b(cube.vertices[cube.indices[t + 1]].position),
-            c(cube.vertices[cube.indices[t + 2]].position);
+        const glm::vec3 a(cube.vertices[cube.indices[t]].position),
+            b(cube.vertices[cube.indices[t + 1]].position), c(cube.vertices[cube.indices[t + 2]].position);
         EXPECT_GT(glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f), 0.0f) << "triangle " << t / 3;
     }
 }
@@ -69,8 +69,9 @@ TEST(BuiltinMesh, Capsules) {
     for (uint32_t t = 0; t < 16; ++t) {
         EXPECT_NEAR(tall.vertices[113 + t].position.y, 1.0f, 1e-5f) << "upper rim";
         EXPECT_NEAR(tall.vertices[242 + t].position.y, -1.0f, 1e-5f) << "lower rim";
-        EXPECT_NEAR(glm::length(glm::vec2(tall.vertices[113 + t].position.x, tall.vertices[113 + t].position.z)),
-                    0.5f, 1e-5f);
+        EXPECT_NEAR(
+            glm::length(glm::vec2(tall.vertices[113 + t].position.x, tall.vertices[113 + t].position.z)),
+            0.5f, 1e-5f);
     }
 }
 

@@ -97,7 +97,8 @@ TEST(VertexArray, LayoutOffsetsAndInstancedMatrices) {
         const bool column = location >= 2;
         EXPECT_EQ(divisor, column ? 1 : 0) << location;
         EXPECT_EQ(size, column ? 4 : 3) << location;
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(offset), column ? (location - 2) * 16u : location * 12u) << location;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(offset), column ? (location - 2) * 16u : location * 12u)
+            << location;
     }
     glBindVertexArray(0);
 }
@@ -113,8 +114,8 @@ TEST(Framebuffer, ExistingLayeredDepthAndPassiveResize) {
     spec.existingDepthTexture = array;
     Framebuffer target(spec);
     GLint layered = 0, drawBuffer = -1, readBuffer = -1;
-    glGetNamedFramebufferAttachmentParameteriv(target.id, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_LAYERED,
-                                               &layered);
+    glGetNamedFramebufferAttachmentParameteriv(target.id, GL_DEPTH_ATTACHMENT,
+                                               GL_FRAMEBUFFER_ATTACHMENT_LAYERED, &layered);
     glBindFramebuffer(GL_FRAMEBUFFER, target.id);
     glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);

@@ -39,9 +39,12 @@ TEST(Material, DefaultPbrMaterial) {
     EXPECT_FALSE(m->bools.at("u_Mat_UseNormals"));
     const uint32_t white = RenderCommand::whiteTexture();
     EXPECT_NE(white, 0u);
-    for (const auto& [sampler, unit] : std::vector<std::pair<const char*, uint32_t>>{
-             {"u_Mat_AlbedoTexture", 0}, {"u_Mat_NormalTexture", 1}, {"u_Mat_MetalnessTexture", 2},
-             {"u_Mat_RoughnessTexture", 3}, {"u_Mat_EmissionTexture", 4}}) {
+    for (const auto& [sampler, unit] :
+         std::vector<std::pair<const char*, uint32_t>>{{"u_Mat_AlbedoTexture", 0},
+                                                       {"u_Mat_NormalTexture", 1},
+                                                       {"u_Mat_MetalnessTexture", 2},
+                                                       {"u_Mat_RoughnessTexture", 3},
+                                                       {"u_Mat_EmissionTexture", 4}}) {
         EXPECT_EQ(m->textures.at(sampler).texture, white) << sampler;
         EXPECT_EQ(m->textures.at(sampler).unit, unit) << sampler;
     }

@@ -13,18 +13,21 @@ using namespace OrbEngine;
 namespace {
 const char* vertexSource = "#version 450 core\nlayout(location = 0) in vec3 a_Position;\n"
                            "void main() { gl_Position = vec4(a_Position, 1.0); }\n";
-const char* fragmentSource = "#version 450 core\nout vec4 o_Color;\nuniform vec3 u_Used;\nuniform float u_Unused;\n"
-                             "void main() { o_Color = vec4(u_Used, 1.0); }\n";
+const char* fragmentSource =
+    "#version 450 core\nout vec4 o_Color;\nuniform vec3 u_Used;\nuniform float u_Unused;\n"
+    "void main() { o_Color = vec4(u_Used, 1.0); }\n";
 } // namespace
 
 TEST(ShaderIncludes, ExpandsInOrderOneLevelDeep) {
     OrbTest::TempAssetDir dir;
     dir.write("assets/engine/shaders/a.glsl", "// A\n#include \"nested.glsl\"\n");
     dir.write("assets/engine/shaders/b.glsl", "// B\n");
-    const std::string source = "start\n#include \"a.glsl\"\nmiddle\n#include   \"b.glsl\"\n#include \"b.glsl\"\nend\n";
+    const std::string source =
+        "start\n#include \"a.glsl\"\nmiddle\n#include   \"b.glsl\"\n#include \"b.glsl\"\nend\n";
     ASSERT_EQ(findIncludes(source).size(), 3u);
     EXPECT_EQ(findIncludes(source)[1].path, "b.glsl");
-    EXPECT_EQ(expandIncludes(source), "start\n// A\n#include \"nested.glsl\"\n\nmiddle\n// B\n\n// B\n\nend\n");
+    EXPECT_EQ(expandIncludes(source),
+              "start\n// A\n#include \"nested.glsl\"\n\nmiddle\n// B\n\n// B\n\nend\n");
 }
 
 TEST(ShaderIncludes, DirectiveMayCrossALineBreakBeforeTheQuote) {

@@ -25,7 +25,7 @@ OrbEngine::Window& glWindow(int width = 320, int height = 240);
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba; // rows from the top
+    std::vector<uint8_t> rgba;        // rows from the top
     glm::vec3 at(int x, int y) const; // 0..1, (0, 0) is the top-left pixel
     float luminance(int x, int y) const;
     void save(const std::string& path) const;

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/assets/MeshVertices.h"
+#include "engine/core/EngineContext.h"
+#include "engine/renderer/Framebuffer.h"
+#include "engine/renderer/Material.h"
+#include "engine/renderer/RenderCommand.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Shader.h"
+#include "engine/renderer/Texture.h"
+#include "engine/renderer/VertexArray.h"
+#include "engine/scene/Components.h"
+#include "tests/support/GLFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SceneFixture.h"
+
+using namespace OrbEngine;
+using OrbTest::sceneXml;
+
+namespace {
+
+constexpr int Width = 320, Height = 240;
+
+std::string entity(const std::string& id, const std::string& transform, const std::string& components) {
+    return "<Entity id=\"" + id + "\"><Components><TransformComponent " + transform + "/>" + components +
+           "</Components></Entity>";
+}
+
+// A camera at `position` looking at the origin.
+std::string cameraAt(glm::vec3 position) {
+    const glm::vec3 d = glm::normalize(-position);
+    const float pitch = glm::degrees(std::asin(d.y));
+    const float yaw = glm::degrees(std::atan2(-d.x, -d.z));
+    char transform[160];
+    std::snprintf(transform, sizeof transform, "position=\"%g %g %g\" rotation=\"0 %g 0\" scale=\"1 1 1\"",
+                  position.x, position.y, position.z, yaw);
+    // Pitch about the camera's own X axis: a child entity holds the camera.
+    char child[160];
+    std::snprintf(child, sizeof child, "position=\"0 0 0\" rotation=\"%g 0 0\" scale=\"1 1 1\"", pitch);
+    return std::string("<Entity id=\"rig\"><Components><TransformComponent ") + transform +
+           "/></Components><Entity id=\"camera\"><Components><TransformComponent " + child +
+           "/><CameraComponent primary=\"true\" bloom-threshold=\"1\"/></Components></Entity></Entity>";
+}
+
+glm::ivec2 pixelOf(Scene& scene, glm::vec3 world) {
+    const Entity camera = scene.findEntity("camera");
+    const glm::mat4 view = glm::inverse(scene.get<TransformComponent>(camera).worldMatrix);
+    const glm::vec4 clip = scene.get<CameraComponent>(camera).projection * view * glm::vec4(world, 1.0f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {static_cast<int>((ndc.x * 0.5f + 0.5f) * Width),
+            static_cast<int>((0.5f - ndc.y * 0.5f) * Height)};
+}
+
+struct RendererTest : ::testing::Test {
+    void SetUp() override {
+        OrbTest::glWindow(Width, Height);
+        renderer = std::make_unique<Renderer>(Width, Height);
+    }
+    OrbTest::Image render(Scene& scene) {
+        scene.updateTransforms();
+        OrbTest::Image image = OrbTest::renderScene(scene, *renderer);
+        if (const char* dir = std::getenv("ORB_TEST_IMAGES"))
+            image.save(std::string(dir) + "/" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
+        return image;
+    }
+    const PassStats* stats(const std::string& name) {
+        for (const PassStats& s : RenderCommand::passStats())
+            if (s.name == name)
+                return &s;
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> renderer;
+};
+
+GLint uniformOffset(GLuint program, const char* name) {
+    GLuint index = GL_INVALID_INDEX;
+    glGetUniformIndices(program, 1, &name, &index);
+    EXPECT_NE(index, GL_INVALID_INDEX) << name;
+    GLint offset = -1;
+    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
+    return offset;
+}
+
+} // namespace
+
+TEST_F(RendererTest, BlockLayoutsMatchTheLinkedPrograms) {
+    const GLuint pbr = EngineContext::get().resourceManager->get<Shader>("pbr")->program;
+    const GLuint shadow = EngineContext::get().resourceManager->get<Shader>("dirShadowMap")->program;
+    EXPECT_EQ(renderer->cameraBuffer->size, 288);
+    EXPECT_EQ(renderer->lightBuffer->size, 12848);
+    EXPECT_EQ(renderer->shadowBuffer->size, 272);
+    const std::pair<const char*, GLint> camera[] = {{"u_ViewProjection", 0},   {"u_Projection", 64},
+                                                    {"u_View", 128},           {"u_UiProjection", 192},
+                                                    {"u_CameraPosition", 256}, {"u_Exposure", 272},
+                                                    {"u_BloomIntensity", 276}, {"u_BloomThreshold", 280}};
+    for (const auto& [name, offset] : camera)
+        EXPECT_EQ(uniformOffset(pbr, name), offset) << name;
+    const std::pair<const char*, GLint> light[] = {{"u_DirLightDirection", 0},
+                                                   {"u_DirLightColor", 16},
+                                                   {"u_DirLightIntensity", 32},
+                                                   {"u_PointLightCount", 36},
+                                                   {"u_SpotLightCount", 40},
+                                                   {"u_PointLights[0].position", 48},
+                                                   {"u_PointLights[0].color", 64},
+                                                   {"u_PointLights[0].intensity", 80},
+                                                   {"u_PointLights[0].falloff", 88},
+                                                   {"u_PointLights[1].position", 96},
+                                                   {"u_SpotLights[0].position", 4848},
+                                                   {"u_SpotLights[0].direction", 4880},
+                                                   {"u_SpotLights[0].intensity", 4896},
+                                                   {"u_SpotLights[0].outerAngle", 4912},
+                                                   {"u_SpotLights[1].position", 4928}};
+    for (const auto& [name, offset] : light)
+        EXPECT_EQ(uniformOffset(pbr, name), offset) << name;
+    EXPECT_EQ(uniformOffset(shadow, "u_LightSpace[0]"), 0);
+    EXPECT_EQ(uniformOffset(shadow, "u_CascadeFar"), 256);
+}
+
+TEST(Cascades, SplitsCoverTheViewAndSnapToTexels) {
+    const glm::mat4 projection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f);
+    const glm::mat4 view = glm::lookAt(glm::vec3(3, 4, 10), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0));
+    const glm::vec3 light = glm::normalize(glm::vec3(0.3f, 1.0f, 0.2f));
+    const DirShadowDataBlock block = computeCascades(projection * view, 0.1f, 100.0f, light, 2048.0f);
+    const float splits[4] = {0.02f, 0.05f, 0.15f, 0.4f};
+    const glm::mat4 inverse = glm::inverse(projection * view);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_FLOAT_EQ(block.cascadeFar[c], 0.1f + 99.9f * splits[c]);
+        // Every corner of the cascade's slice of the view lands inside the light's square.
+        for (float z : {-1.0f, 1.0f})
+            for (float x : {-1.0f, 1.0f})
+                for (float y : {-1.0f, 1.0f}) {
+                    glm::vec4 n = inverse * glm::vec4(x, y, -1, 1), f = inverse * glm::vec4(x, y, 1, 1);
+                    const glm::vec3 near = glm::vec3(n) / n.w, far = glm::vec3(f) / f.w;
+                    const float t = z < 0 ? (c == 0 ? 0.0f : splits[c - 1]) : splits[c];
+                    const glm::vec4 p = block.lightSpace[c] * glm::vec4(near + (far - near) * t, 1.0f);
+                    EXPECT_LE(std::abs(p.x), 1.0001f);
+                    EXPECT_LE(std::abs(p.y), 1.0001f);
+                    EXPECT_LE(std::abs(p.z), 1.0f);
+                }
+        // The world origin falls on a whole texel.
+        const glm::vec4 origin = block.lightSpace[c] * glm::vec4(0, 0, 0, 1);
+        const float texel = origin.x * 1024.0f;
+        EXPECT_NEAR(texel, std::round(texel), 1e-2f);
+    }
+}
+
+TEST(Cascades, BloomLevels) {
+    const auto sizes = bloomLevelSizes(1000, 600);
+    const int widths[7] = {500, 250, 125, 62, 31, 15, 7};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(sizes[i].x, widths[i]);
+    EXPECT_EQ(bloomLevelSizes(100, 60)[6], glm::ivec2(1, 1)) << "tiny windows keep one texel per level";
+}
+
+TEST_F(RendererTest, DeferredResizeRebuildsTargetsOnce) {
+    auto scene = OrbTest::sceneFromXml(sceneXml(cameraAt({0, 2, 5})), Width, Height);
+    renderer->width = 1000;
+    renderer->height = 600;
+    renderer->resizePending = true;
+    render(*scene);
+    EXPECT_FALSE(renderer->resizePending);
+    EXPECT_EQ(renderer->bloomTextures[0]->width, 500);
+    EXPECT_EQ(renderer->bloomTextures[6]->width, 7);
+    EXPECT_EQ(renderer->depthTarget->specification.width, 1000u);
+    EXPECT_EQ(renderer->sceneTarget->depthTexture, renderer->depthTarget->depthTexture);
+    renderer->width = 0;
+    renderer->resizePending = true;
+    render(*scene);
+    EXPECT_TRUE(renderer->resizePending) << "a minimised window waits for a real size";
+    renderer->width = Width;
+    renderer->height = Height;
+    render(*scene);
+}
+
+TEST_F(RendererTest, IdenticalSubmissionsBecomeOneInstancedDraw) {
+    std::string entities = cameraAt({0, 6, 12});
+    for (int i = 0; i < 10; ++i)
+        entities +=
+            entity("cube" + std::to_string(i),
+                   "position=\"" + std::to_string(i - 5) + " 0 0\" rotation=\"0 0 0\" scale=\"0.5 0.5 0.5\"",
+                   "<MeshRendererComponent mesh=\"ORB_CubeMesh\"/>");
+    auto scene = OrbTest::sceneFromXml(sceneXml(entities), Width, Height);
+    RenderCommand::resetPassStats();
+    render(*scene);
+    for (const char* pass : {"predepth", "lighting"}) {
+        ASSERT_NE(stats(pass), nullptr) << pass;
+        EXPECT_EQ(stats(pass)->draws, 1u) << pass;
+        EXPECT_EQ(stats(pass)->instances, 10u) << pass;
+        EXPECT_EQ(stats(pass)->triangles, 120u) << pass;
+    }
+}
+
+TEST_F(RendererTest, OverrideMaterialsMakeBatchesInUnsignedIdOrder) {
+    auto scene = OrbTest::sceneFromXml(sceneXml(cameraAt({0, 2, 8})), Width, Height);
+    scene->updateTransforms();
+    MeshVertices& cube = *EngineContext::get().resourceManager->get<MeshVertices>("ORB_CubeMesh");
+    auto a = createDefaultPBRMaterial();
+    auto b = createDefaultPBRMaterial();
+    a->id = -5; // 0xFFFFFFFB unsigned: after b
+    b->id = 7;
+    const Entity camera = scene->findEntity("camera");
+    renderer->scene = scene.get();
+    renderer->beginScene(scene->get<CameraComponent>(camera),
+                         scene->get<TransformComponent>(camera).worldMatrix, {}, {});
+    renderer->submitMesh(cube, {0}, a.get(), false, glm::mat4(1.0f));
+    renderer->submitMesh(cube, {0}, b.get(), false, glm::mat4(1.0f));
+    renderer->submitMesh(cube, {0}, a.get(), false, glm::translate(glm::mat4(1.0f), glm::vec3(1, 0, 0)));
+    ASSERT_EQ(renderer->opaqueBatches.size(), 2u);
+    EXPECT_EQ(renderer->opaqueBatches.begin()->first.materialId, 7u);
+    EXPECT_EQ(renderer->opaqueBatches.rbegin()->first.materialId, 0xFFFFFFFBu);
+    EXPECT_EQ(renderer->opaqueBatches.rbegin()->second.instanceCount, 2u);
+    renderer->endScene();
+    EXPECT_TRUE(renderer->opaqueBatches.empty());
+}
+
+TEST_F(RendererTest, OffscreenInstancesAreCulledButShadowCastersStay) {
+    auto scene =
+        OrbTest::sceneFromXml(sceneXml(cameraAt({0, 3, 8}) +
+                                       entity("sun", R"(position="0 0 0" rotation="0 0 0" scale="1 1 1")",
+                                              R"(<DirectionalLightComponent intensity="2"/>)") +
+                                       entity("seen", R"(position="0 0 0" rotation="0 0 0" scale="1 1 1")",
+                                              R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)") +
+                                       entity("behind", R"(position="0 0 30" rotation="0 0 0" scale="1 1 1")",
+                                              R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)")),
+                              Width, Height);
+    RenderCommand::resetPassStats();
+    render(*scene);
+    EXPECT_EQ(stats("lighting")->instances, 1u);
+    EXPECT_EQ(stats("shadow")->instances, 1u) << "the cube behind the camera is outside every cascade too";
+}
+
+TEST_F(RendererTest, MoreThanOneHundredPointLightsReportOncePerScene) {
+    std::string entities = cameraAt({0, 2, 8});
+    for (int i = 0; i < 101; ++i)
+        entities += entity("light" + std::to_string(i), R"(position="0 1 0" rotation="0 0 0" scale="1 1 1")",
+                           R"(<PointLightComponent radius="0.1"/>)");
+    auto scene = OrbTest::sceneFromXml(sceneXml(entities), Width, Height);
+    OrbTest::LogCapture log;
+    render(*scene);
+    render(*scene);
+    EXPECT_EQ(log.count("Scene has 101 point lights"), 1);
+}
+
+TEST_F(RendererTest, LitFaceIsBrighterThanUnlitFace) {
+    // Light from +x; the camera sees the cube's +x and +z faces.
+    auto scene = OrbTest::sceneFromXml(
+        sceneXml(cameraAt({4, 2, 4}) +
+                 entity("sun", R"(position="0 0 0" rotation="0 0 -90" scale="1 1 1")",
+                        R"(<DirectionalLightComponent intensity="3" cast-shadows="false"/>)") +
+                 entity("cube", R"(position="0 0 0" rotation="0 0 0" scale="2 2 2")",
+                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)")),
+        Width, Height);
+    const OrbTest::Image image = render(*scene);
+    const glm::ivec2 lit = pixelOf(*scene, {1.0f, 0.0f, 0.3f});
+    const glm::ivec2 unlit = pixelOf(*scene, {0.3f, 0.0f, 1.0f});
+    EXPECT_GT(image.luminance(lit.x, lit.y), 0.5f);
+    EXPECT_LT(image.luminance(unlit.x, unlit.y), 0.05f);
+}
+
+TEST_F(RendererTest, ShadowedFloorIsDarkerThanLitFloor) {
+    auto scene = OrbTest::sceneFromXml(
+        sceneXml(cameraAt({0, 6, 8}) +
+                 entity("sun", R"(position="0 0 0" rotation="0 0 0" scale="1 1 1")",
+                        R"(<DirectionalLightComponent intensity="3"/>)") +
+                 entity("floor", R"(position="0 -0.5 0" rotation="0 0 0" scale="20 1 20")",
+                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)") +
+                 entity("block", R"(position="0 2 0" rotation="0 0 0" scale="2 0.5 2")",
+                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)")),
+        Width, Height);
+    const OrbTest::Image image = render(*scene);
+    // Straight below the block (the light comes from above), but visible past its front edge.
+    const glm::ivec2 shadowed = pixelOf(*scene, {0.0f, 0.0f, 0.9f});
+    const glm::ivec2 lit = pixelOf(*scene, {0.0f, 0.0f, 2.5f});
+    EXPECT_LT(image.luminance(shadowed.x, shadowed.y), 0.5f * image.luminance(lit.x, lit.y));
+}
+
+TEST_F(RendererTest, EmissiveSphereBloomsOntoItsNeighbours) {
+    auto scene = OrbTest::sceneFromXml(
+        sceneXml(cameraAt({0, 0, 6}) +
+                 entity("glow", R"(position="0 0 0" rotation="0 0 0" scale="0.5 0.5 0.5")",
+                        R"(<MeshRendererComponent mesh="ORB_SphereMesh" material="Glow"/>)")),
+        Width, Height);
+    const OrbTest::Image image = render(*scene);
+    const glm::ivec2 centre = pixelOf(*scene, {0, 0, 0});
+    const glm::ivec2 beside = pixelOf(*scene, {0.8f, 0, 0});
+    const glm::ivec2 far = pixelOf(*scene, {3.0f, 1.8f, 0});
+    EXPECT_GT(image.luminance(centre.x, centre.y), 0.9f);
+    EXPECT_GT(image.luminance(beside.x, beside.y), 0.05f) << "glow outside the sphere's silhouette";
+    EXPECT_LT(image.luminance(far.x, far.y), image.luminance(beside.x, beside.y));
+}
+
+TEST_F(RendererTest, ProtocolMisuseIsFatal) {
+    auto scene = OrbTest::sceneFromXml(sceneXml(cameraAt({0, 2, 8})), Width, Height);
+    scene->updateTransforms();
+    const Entity camera = scene->findEntity("camera");
+    const CameraComponent& cam = scene->get<CameraComponent>(camera);
+    const glm::mat4 world = scene->get<TransformComponent>(camera).worldMatrix;
+    EXPECT_DEATH(renderer->endScene(), "Not actively rendering!");
+    EXPECT_DEATH(renderer->beginScene(cam, world, {}, {}), "No active Scene!");
+    renderer->scene = scene.get();
+    EXPECT_DEATH(
+        {
+            renderer->beginScene(cam, world, {}, {});
+            renderer->beginScene(cam, world, {}, {});
+        },
+        "Already Rendering Scene!");
+    MeshVertices& cube = *EngineContext::get().resourceManager->get<MeshVertices>("ORB_CubeMesh");
+    VertexArray skinned;
+    EXPECT_DEATH(
+        {
+            renderer->beginScene(cam, world, {}, {});
+            renderer->submitAnimatedMesh(cube, {0}, nullptr, false, glm::mat4(1.0f),
+                                         std::vector<glm::mat4>(101), skinned);
+        },
+        "Mesh contains to many bones");
+}
