@@ -247,7 +247,7 @@ Character buildGhost(int ghostNumber) {
                    [&](size_t bone, float phase) -> std::pair<glm::vec3, glm::quat> {
                        const float p = phase + offset;
                        if (bone == 0) {
-                           const glm::vec3 position(0.0f, 0.06f * std::sin(p), 0.0f);
+                           const glm::vec3 position(0.0f, 0.08f * std::sin(p), 0.0f);
                            const glm::quat lean = axisAngle({0, 0, 1}, 0.05f * std::sin(p + 0.5f * kPi)) *
                                                   axisAngle({1, 0, 0}, 0.03f * std::sin(2.0f * p));
                            return {position, lean};
@@ -255,7 +255,7 @@ Character buildGhost(int ghostNumber) {
                        const int k = static_cast<int>(bone) - 1;
                        const float angle = kTwoPi * static_cast<float>(k) / kGhostHemBones;
                        const glm::vec3 tangent(std::cos(angle), 0.0f, -std::sin(angle));
-                       const float swing = 0.16f * std::sin(p - angle) + 0.05f * std::sin(2.0f * p + angle);
+                       const float swing = 0.12f * std::sin(p - angle) + 0.04f * std::sin(2.0f * p + angle);
                        return {ghost.bones[bone].bindOffset, axisAngle(tangent, swing)};
                    });
     return ghost;

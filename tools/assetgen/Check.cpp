@@ -169,19 +169,19 @@ void collectNames(const aiNode* node, std::map<std::string, int>& names) {
 const char* const kLevelNodes[] = {"LevelFloor",      "LevelWalls", "LevelWallTops",
                                    "LevelUpperFloor", "LevelRamps", "LevelHouse"};
 
-struct CharacterSpec {
+struct ExpectedCharacter {
     std::string node;
     std::string clip;
 };
 
-const std::vector<CharacterSpec>& characterSpecs() {
-    static const std::vector<CharacterSpec> specs = {
+const std::vector<ExpectedCharacter>& expectedCharacters() {
+    static const std::vector<ExpectedCharacter> characters = {
         {"Ghost1", "ArmatureGhost1|Ghost1Anim"},
         {"Ghost2", "ArmatureGhost2|Ghost2Anim"},
         {"Ghost3", "ArmatureGhost3|Ghost3Anim"},
         {"Player", "ArmaturePlayer|PlayerWalk"},
     };
-    return specs;
+    return characters;
 }
 
 void checkMeshes(Report& report, const aiScene* scene) {
@@ -366,10 +366,10 @@ void checkCharacters(Report& report, const aiScene* scene) {
         !boneOffsets.empty() && boneOffsets.size() <= 100,
         format("%g bone offsets in the file (at most 100)", static_cast<double>(boneOffsets.size())));
 
-    for (const CharacterSpec& spec : characterSpecs()) {
-        const aiNode* node = findNode(scene->mRootNode, spec.node);
+    for (const ExpectedCharacter& expected : expectedCharacters()) {
+        const aiNode* node = findNode(scene->mRootNode, expected.node);
         if (!report.expect(node != nullptr && node->mNumMeshes >= 1,
-                           "node " + spec.node + " holds its mesh directly")) {
+                           "node " + expected.node + " holds its mesh directly")) {
             continue;
         }
         int maxInfluences = 0;
@@ -390,13 +390,13 @@ void checkCharacters(Report& report, const aiScene* scene) {
             }
         }
         report.expect(everyMeshSkinned && bones <= 100 && maxInfluences <= 4,
-                      spec.node +
+                      expected.node +
                           format(": skinned, %g bone offsets, at most %g influences per vertex (limit 4)",
                                  bones, maxInfluences));
 
         const Box box = bounds(nodeVertices(scene, node));
         const glm::vec3 size = box.max - box.min;
-        if (spec.node == "Player") {
+        if (expected.node == "Player") {
             std::vector<glm::vec3> feet;
             for (const glm::vec3& p : nodeVertices(scene, node)) {
                 if (p.y < 0.1f) {
@@ -413,8 +413,8 @@ void checkCharacters(Report& report, const aiScene* scene) {
             const float bottom = 1.0f + 0.8f * box.min.y;
             report.expect(size.y > 1.5f && size.y < 1.7f && size.x > 1.1f && size.x < 1.35f &&
                               bottom > 0.05f && bottom < 0.3f,
-                          spec.node + format(": %g tall, %g wide, hovers %g above the floor in the game",
-                                             size.y, size.x, bottom));
+                          expected.node + format(": %g tall, %g wide, hovers %g above the floor in the game",
+                                                 size.y, size.x, bottom));
         }
     }
 
@@ -424,14 +424,14 @@ void checkCharacters(Report& report, const aiScene* scene) {
         positive = positive && scene->mAnimations[a]->mDuration > 0.0;
     }
     report.expect(scene->mNumAnimations > 0 && positive, "every clip has a positive duration");
-    for (const CharacterSpec& spec : characterSpecs()) {
+    for (const ExpectedCharacter& expected : expectedCharacters()) {
         const aiAnimation* clip = nullptr;
         for (unsigned int a = 0; a < scene->mNumAnimations && clip == nullptr; ++a) {
-            if (spec.clip == scene->mAnimations[a]->mName.C_Str()) {
+            if (expected.clip == scene->mAnimations[a]->mName.C_Str()) {
                 clip = scene->mAnimations[a];
             }
         }
-        if (!report.expect(clip != nullptr, "clip \"" + spec.clip + "\" exists")) {
+        if (!report.expect(clip != nullptr, "clip \"" + expected.clip + "\" exists")) {
             continue;
         }
         const double ticksPerSecond = clip->mTicksPerSecond < 0.0001 ? 1.0 : clip->mTicksPerSecond;
@@ -453,7 +453,7 @@ void checkCharacters(Report& report, const aiScene* scene) {
         }
         const bool whole = seconds > 0.5 && std::abs(seconds - std::round(seconds)) < 1e-3;
         report.expect(whole && clip->mNumChannels > 0 && fewestKeys >= 12 * seconds && seam < 1e-3f,
-                      "clip \"" + spec.clip + "\"" +
+                      "clip \"" + expected.clip + "\"" +
                           format(": %g s, %g channels, at least %g keys per channel, loops", seconds,
                                  clip->mNumChannels, fewestKeys));
     }
@@ -486,11 +486,11 @@ void checkMaterials(Report& report, const aiScene* scene, const std::filesystem:
                       "texture " + texture + " (relative to the model) decodes");
     }
 
-    for (const CharacterSpec& spec : characterSpecs()) {
-        if (spec.node == "Player") {
+    for (const ExpectedCharacter& expected : expectedCharacters()) {
+        if (expected.node == "Player") {
             continue;
         }
-        const aiNode* node = findNode(scene->mRootNode, spec.node);
+        const aiNode* node = findNode(scene->mRootNode, expected.node);
         if (node == nullptr || node->mNumMeshes == 0) {
             continue;
         }
@@ -502,7 +502,7 @@ void checkMaterials(Report& report, const aiScene* scene, const std::filesystem:
             material->GetTexture(aiTextureType_EMISSIVE, 0, &emissionTexture) == aiReturn_SUCCESS &&
             emissive.r + emissive.g + emissive.b > 0.0f;
         report.expect(glowing,
-                      spec.node + ": material has an emission texture (eyes) and an emissive colour");
+                      expected.node + ": material has an emission texture (eyes) and an emissive colour");
     }
 }
 
