@@ -389,6 +389,28 @@ void checkCharacters(Report& report, const aiScene* scene) {
                 maxInfluences = std::max(maxInfluences, count);
             }
         }
+        // At rest, skinning must leave the vertices where the node puts them: bone global x offset = node
+        // global.
+        float restError = 0.0f;
+        const aiMatrix4x4 nodeGlobal = globalTransform(node);
+        for (unsigned int m = 0; m < node->mNumMeshes; ++m) {
+            const aiMesh* mesh = scene->mMeshes[node->mMeshes[m]];
+            for (unsigned int b = 0; b < mesh->mNumBones; ++b) {
+                const aiNode* boneNode = findNode(scene->mRootNode, mesh->mBones[b]->mName.C_Str());
+                if (boneNode == nullptr) {
+                    restError = kNoHit;
+                    continue;
+                }
+                const aiMatrix4x4 rest = globalTransform(boneNode) * mesh->mBones[b]->mOffsetMatrix;
+                for (unsigned int i = 0; i < 4; ++i) {
+                    for (unsigned int j = 0; j < 4; ++j) {
+                        restError = std::max(restError, std::abs(rest[i][j] - nodeGlobal[i][j]));
+                    }
+                }
+            }
+        }
+        report.expect(restError < 1e-3f,
+                      expected.node + format(": bind pose matches the bone offsets (error %g)", restError));
         report.expect(everyMeshSkinned && bones <= 100 && maxInfluences <= 4,
                       expected.node +
                           format(": skinned, %g bone offsets, at most %g influences per vertex (limit 4)",
@@ -438,9 +460,17 @@ void checkCharacters(Report& report, const aiScene* scene) {
         const double seconds = clip->mDuration / ticksPerSecond;
         unsigned int fewestKeys = std::numeric_limits<unsigned int>::max();
         float seam = 0.0f;
+        float motion = 0.0f;
+        bool channelsOnNodes = true;
         for (unsigned int c = 0; c < clip->mNumChannels; ++c) {
             const aiNodeAnim* channel = clip->mChannels[c];
+            channelsOnNodes = channelsOnNodes && names.count(channel->mNodeName.C_Str()) == 1;
             fewestKeys = std::min({fewestKeys, channel->mNumPositionKeys, channel->mNumRotationKeys});
+            for (unsigned int k = 1; k < channel->mNumRotationKeys; ++k) {
+                const aiQuaternion a = channel->mRotationKeys[0].mValue;
+                const aiQuaternion b = channel->mRotationKeys[k].mValue;
+                motion = std::max(motion, 1.0f - std::abs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z));
+            }
             if (channel->mNumPositionKeys > 1 && channel->mNumRotationKeys > 1) {
                 seam = std::max(seam, (channel->mPositionKeys[0].mValue -
                                        channel->mPositionKeys[channel->mNumPositionKeys - 1].mValue)
@@ -452,10 +482,12 @@ void checkCharacters(Report& report, const aiScene* scene) {
             }
         }
         const bool whole = seconds > 0.5 && std::abs(seconds - std::round(seconds)) < 1e-3;
-        report.expect(whole && clip->mNumChannels > 0 && fewestKeys >= 12 * seconds && seam < 1e-3f,
+        report.expect(whole && clip->mNumChannels > 0 && fewestKeys >= 12 * seconds && seam < 1e-3f &&
+                          channelsOnNodes && motion > 1e-4f,
                       "clip \"" + expected.clip + "\"" +
-                          format(": %g s, %g channels, at least %g keys per channel, loops", seconds,
-                                 clip->mNumChannels, fewestKeys));
+                          format(": %g s, %g channels, at least %g keys per channel", seconds,
+                                 clip->mNumChannels, fewestKeys) +
+                          ", animates bones of the file and loops");
     }
 }
 

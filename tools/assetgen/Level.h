@@ -37,7 +37,7 @@ inline constexpr float kCorridorHalfWidth = 2.0f;
 inline constexpr float kLowWallHeight = 3.0f;
 inline constexpr float kHighWallHeight = 10.5f;
 
-// One node of the level: its name, the material it uses (index into the model's materials) and its mesh.
+// One node of the level: its name, the name of its material and its mesh.
 struct LevelPart {
     std::string nodeName;
     std::string materialName;
