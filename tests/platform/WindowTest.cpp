@@ -102,7 +102,14 @@ TEST_F(WindowTest, ResizeStoresSizeBeforeTheEvent) {
 }
 
 TEST_F(WindowTest, ClickCarriesCursorPositionWithoutMoveEvent) {
-    glfwSetCursorPos(window->handle, 12.0, 34.0);
+    // The pointer warp reaches the X server asynchronously; wait until the library sees it.
+    double x = 0, y = 0;
+    for (int attempt = 0; attempt < 200 && (x != 12.0 || y != 34.0); ++attempt) {
+        glfwSetCursorPos(window->handle, 12.0, 34.0);
+        glfwPollEvents();
+        glfwGetCursorPos(window->handle, &x, &y);
+    }
+    events.clear();
     window->onMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS);
     window->onMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE);
     EXPECT_EQ(events, (std::vector<std::string>{"MouseButtonPressed 1 12,34", "MouseButtonReleased"}));
