@@ -32,6 +32,7 @@ void CharacterControllerComponent::onRemove(Scene&) {
     controller.reset();
 }
 
+
 RigidBodyComponent& Scene::createComponent(Entity entity, const RigidBodyDesc&) {
     RigidBodyComponent component;
     component.entity = entity;
