@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/MeshVertices.h"
+#include "engine/core/EngineContext.h"
+#include "engine/renderer/Material.h"
+#include "engine/renderer/RenderCommand.h"
+#include "tests/support/GLFixture.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/TempAssetDir.h"
+
+using namespace OrbEngine;
+using OrbTest::FixtureModel;
+
+namespace {
+
+std::vector<glm::vec3> separateTriangles(int count, float x) {
+    std::vector<glm::vec3> points;
+    for (int t = 0; t < count; ++t) {
+        const glm::vec3 o(x, static_cast<float>(t), 0.0f);
+        points.insert(points.end(), {o, o + glm::vec3(1, 0, 0), o + glm::vec3(0, 0, -1)});
+    }
+    return points;
+}
+
+// Imports `model` through the mesh cache under a fresh name.
+MeshVertices& import(const FixtureModel& model) {
+    static int counter = 0;
+    OrbTest::glWindow();
+    const std::string name = "fixture" + std::to_string(counter++) + ".assbin";
+    EXPECT_TRUE(OrbTest::writeModel(model, "assets/game/" + name));
+    return *EngineContext::get().resourceManager->get<MeshVertices>(name);
+}
+
+// A two-bone model: Armature > Bone0 > Bone1, one mesh skinned to both.
+FixtureModel riggedModel() {
+    FixtureModel model;
+    OrbTest::FixtureMesh mesh;
+    mesh.positions = separateTriangles(2, 0);
+    mesh.bones = {{"Bone0", {{0, 0.2f}, {2, 1.0f}}}, {"Bone1", {{0, 0.6f}}}};
+    model.meshes.push_back(mesh);
+    model.nodes = {{"Body", -1, {0}, {}}, {"Armature", -1, {}, {0, 0, 5}}, {"Bone0", 1, {}, {1, 0, 0}},
+                   {"Bone1", 2, {}, {0, 2, 0}}};
+    return model;
+}
+
+} // namespace
+
+class ModelImport : public ::testing::Test {
+protected:
+    OrbTest::TempAssetDir dir;
+};
+
+TEST_F(ModelImport, MeshesShareOneBufferAndKeepRelativeIndices) {
+    FixtureModel model;
+    model.meshes = {{separateTriangles(8, 0), 0, {}}, {separateTriangles(12, 5), 1, {}}};
+    model.materials = {{"first"}, {"second"}};
+    model.nodes = {{"A", -1, {0}, {}}, {"B", -1, {1}, {2, 0, 0}}};
+    const MeshVertices& mesh = import(model);
+    ASSERT_EQ(mesh.subMeshes.size(), 2u);
+    EXPECT_EQ(mesh.subMeshes[0].baseVertex, 0u);
+    EXPECT_EQ(mesh.subMeshes[1].baseVertex, 24u);
+    EXPECT_EQ(mesh.subMeshes[1].baseIndex, 24u);
+    EXPECT_EQ(mesh.subMeshes[1].vertexCount, 36u);
+    EXPECT_EQ(mesh.subMeshes[1].indexCount, 36u);
+    EXPECT_EQ(mesh.indices[24], 0u) << "indices stay relative to their sub-mesh";
+    EXPECT_EQ(mesh.vertices.size(), 60u);
+    EXPECT_EQ(mesh.materials[mesh.subMeshes[1].materialIndex]->name, "second");
+    const uint32_t b = mesh.nodeIndex("B");
+    EXPECT_EQ(glm::vec3(mesh.nodes[b].globalTransform[3]), glm::vec3(2, 0, 0));
+    EXPECT_EQ(mesh.nodes[b].subMeshes, std::vector<uint32_t>{1});
+    EXPECT_FALSE(mesh.skeleton);
+}
+
+TEST_F(ModelImport, MaterialFactors) {
+    FixtureModel model;
+    model.materials = {{"matte", true, 25.0f}, {"mirror", true, 100.0f}, {"overshoot", true, 400.0f}, {"plain"}};
+    model.materials[3].hasDiffuse = true;
+    model.materials[3].diffuse = {0.2f, 0.4f, 0.6f};
+    for (unsigned m = 0; m < 4; ++m)
+        model.meshes.push_back({separateTriangles(1, static_cast<float>(m)), m, {}});
+    model.nodes = {{"N", -1, {0, 1, 2, 3}, {}}};
+    const MeshVertices& mesh = import(model);
+    auto byName = [&](const std::string& name) -> const Material& {
+        for (const Material* m : mesh.materials)
+            if (m->name == name)
+                return *m;
+        ADD_FAILURE() << name;
+        return *mesh.materials.front();
+    };
+    EXPECT_NEAR(byName("matte").floats.at("u_Mat_Roughness"), 0.5f, 1e-6f);
+    EXPECT_EQ(byName("mirror").floats.at("u_Mat_Roughness"), 0.0f);
+    EXPECT_EQ(byName("overshoot").floats.at("u_Mat_Roughness"), 0.0f) << "clamped, not negative";
+    const Material& plain = byName("plain");
+    EXPECT_EQ(plain.floats.at("u_Mat_Roughness"), 1.0f);
+    EXPECT_EQ(plain.floats.at("u_Mat_Metalness"), 0.0f);
+    EXPECT_NEAR(plain.vec3s.at("u_Mat_AlbedoColor").g, 0.4f, 1e-6f);
+    EXPECT_EQ(plain.vec3s.at("u_Mat_Emission"), glm::vec3(0.0f));
+    EXPECT_FALSE(plain.bools.at("u_Mat_UseNormals"));
+    for (const auto& [sampler, binding] : plain.textures) {
+        EXPECT_EQ(binding.texture, RenderCommand::whiteTexture()) << sampler;
+        EXPECT_LE(binding.unit, 4u);
+    }
+    EXPECT_EQ(plain.textures.size(), 5u);
+}
+
+TEST_F(ModelImport, SkeletonInfluencesAndRootTransforms) {
+    const MeshVertices& mesh = import(riggedModel());
+    ASSERT_TRUE(mesh.skeleton);
+    EXPECT_EQ(mesh.skeleton->boneNames, (std::vector<std::string>{"Bone0", "Bone1"}));
+    EXPECT_EQ(mesh.skeleton->parents, (std::vector<int32_t>{-1, 0}));
+    EXPECT_EQ(glm::vec3(mesh.skeleton->rootTransforms.at(1)[3]), glm::vec3(0, 0, 5)) << "the armature above the chain";
+    ASSERT_EQ(mesh.boneOffsets.size(), 2u);
+    const BoneInfluence& shared = mesh.boneInfluences[0];
+    EXPECT_FLOAT_EQ(shared.weights[0], 0.25f);
+    EXPECT_FLOAT_EQ(shared.weights[1], 0.75f);
+    EXPECT_EQ(shared.weights[2], 0.0f);
+    EXPECT_EQ(shared.weights[3], 0.0f);
+    EXPECT_EQ(mesh.boneOffsets[static_cast<std::size_t>(shared.bones[1])].boneIndex, 1);
+    const BoneInfluence& untouched = mesh.boneInfluences[1];
+    for (float w : untouched.weights)
+        EXPECT_EQ(w, -1.0f);
+    EXPECT_NE(mesh.boneInfluenceBuffer, 0u);
+}
+
+TEST_F(ModelImport, ClipsAreNormalisedPaddedAndFiltered) {
+    FixtureModel model = riggedModel();
+    OrbTest::FixtureClip walk{"walk", 40.0, 0.0, {}};
+    walk.channels = {{"Bone0", {{10.0, {1, 0, 0}}, {20.0, {2, 0, 0}}}, {}}, {"Bone0", {{0.0, {9, 9, 9}}}, {}}};
+    OrbTest::FixtureClip again{"walk", 80.0, 1.0, {}};
+    OrbTest::FixtureClip broken{"broken", 0.0, 1.0, {}};
+    OrbTest::FixtureClip later{"later", 10.0, 1.0, {}};
+    model.clips = {walk, again, broken, later};
+    const MeshVertices& mesh = import(model);
+    EXPECT_EQ(mesh.animationOrder, std::vector<std::string>{"walk"});
+    const Animation& clip = mesh.animations.at("walk");
+    EXPECT_FLOAT_EQ(clip.duration, 40.0f) << "a rate below 0.0001 counts as 1 tick per second";
+    ASSERT_EQ(clip.channels.size(), 2u);
+    const auto& keys = clip.channels[0].positionKeys;
+    ASSERT_EQ(keys.size(), 4u);
+    const float times[4] = {0.0f, 0.25f, 0.5f, 1.0f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(keys[i].time, times[i]);
+    EXPECT_EQ(keys[0].value, glm::vec3(1, 0, 0));
+    EXPECT_EQ(keys[3].value, glm::vec3(2, 0, 0)) << "only the first channel of a bone counts";
+    const AnimationChannel& still = clip.channels[1];
+    ASSERT_EQ(still.positionKeys.size(), 0u) << "a bone without a channel has no keys";
+    ASSERT_FALSE(clip.channels[0].scaleKeys.empty());
+    for (const VectorKey& key : clip.channels[0].scaleKeys)
+        EXPECT_EQ(key.value, glm::vec3(1.0f));
+}
+
+TEST_F(ModelImport, DuplicateNodeNamesFindTheFirst) {
+    FixtureModel model;
+    model.meshes = {{separateTriangles(1, 0), 0, {}}};
+    model.nodes = {{"Twin", -1, {0}, {1, 0, 0}}, {"Twin", -1, {}, {2, 0, 0}}};
+    const MeshVertices& mesh = import(model);
+    EXPECT_EQ(mesh.nodes[mesh.nodeIndex("Twin")].globalTransform[3].x, 1.0f);
+}
+
+TEST_F(ModelImport, UnreadableFileIsFatal) {
+    OrbTest::glWindow();
+    dir.write("assets/game/garbage.fbx", "this is not a model");
+    EXPECT_DEATH(EngineContext::get().resourceManager->get<MeshVertices>("missing.fbx"),
+                 "3D-Asset could not be loaded: missing.fbx, ");
+    EXPECT_DEATH(EngineContext::get().resourceManager->get<MeshVertices>("garbage.fbx"),
+                 "3D-Asset could not be loaded: garbage.fbx, ");
+}
