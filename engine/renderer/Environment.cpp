@@ -1,11 +1,50 @@
 #include "engine/renderer/Environment.h"
 
-#include "engine/core/Assets.h"
+#include <chrono>
+#include <cmath>
+
+#include <epoxy/gl.h>
+
 #include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
+#include "engine/renderer/Shader.h"
 #include "engine/renderer/Texture.h"
 
 namespace OrbEngine {
+
+namespace {
+
+constexpr int32_t EnvironmentSize = 1024;
+constexpr int32_t IrradianceSize = 32;
+
+GLenum imageFormat(const TextureCube& cube) {
+    switch (cube.format) {
+    case TextureFormat::RGBA32F: return GL_RGBA32F;
+    case TextureFormat::RGBA16F: return GL_RGBA16F;
+    default: return GL_RGBA8;
+    }
+}
+
+void bindLevel(const TextureCube& cube, GLint level) {
+    glBindImageTexture(1, cube.id, level, GL_TRUE, 0, GL_WRITE_ONLY, imageFormat(cube));
+}
+
+EnvironmentTimings* timings = nullptr;
+
+// Milliseconds since `start`, after the GPU finished, when timings are collected.
+double lap(std::chrono::steady_clock::time_point& start) {
+    if (!timings)
+        return 0.0;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - start).count();
+    start = now;
+    return ms;
+}
+
+} // namespace
+
+void collectEnvironmentTimings(EnvironmentTimings* target) { timings = target; }
 
 EnvironmentMaps createEnvironmentMaps(const std::string& path) {
     ResourceManager& resources = *EngineContext::get().resourceManager;
@@ -13,10 +52,69 @@ EnvironmentMaps createEnvironmentMaps(const std::string& path) {
     const std::string prefilterKey = path + "-prefilter";
     if (resources.has<TextureCube>(irradianceKey) && resources.has<TextureCube>(prefilterKey))
         return {resources.get<TextureCube>(irradianceKey), resources.get<TextureCube>(prefilterKey)};
-    const Texture2D image("assets/game/" + path, false, TextureWrap::Repeat, TextureFilter::Trilinear, 1.0f);
-    if (!image.loaded)
+
+    auto start = std::chrono::steady_clock::now();
+    const std::string imagePath = "assets/game/" + path;
+    auto image = std::make_unique<Texture2D>(imagePath, false, TextureWrap::Repeat, TextureFilter::Trilinear, 1.0f);
+    if (!image->loaded) {
+        ORB_ERROR("Sky image '{0}' could not be loaded", imagePath);
         FatalError("HDRI could not be loaded!");
-    return {};
+    }
+    if (timings)
+        timings->loadMilliseconds = lap(start);
+
+    auto environment =
+        std::make_unique<TextureCube>(TextureFormat::RGBA32F, EnvironmentSize, EnvironmentSize, TextureFilter::Linear);
+    ComputeShader* toCube = resources.get<ComputeShader>("sphereToCube");
+    glUseProgram(toCube->program);
+    glBindTextureUnit(0, image->id);
+    bindLevel(*environment, 0);
+    glDispatchCompute(32, 32, 6);
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, environment->id);
+    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (timings)
+        timings->cubeMilliseconds = lap(start);
+
+    const int levels = static_cast<int>(std::floor(std::log2(static_cast<float>(EnvironmentSize)))) + 1;
+    auto prefiltered = std::make_unique<TextureCube>(TextureFormat::RGBA32F, EnvironmentSize, EnvironmentSize,
+                                                     TextureFilter::Trilinear);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, prefiltered->id);
+    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+    ComputeShader* prefilter = resources.get<ComputeShader>("prefilterMap");
+    glUseProgram(prefilter->program);
+    glBindTextureUnit(0, environment->id);
+    const GLint roughness = prefilter->uniformLocation("u_Roughness");
+    for (int level = 0; level < levels; ++level) {
+        const int size = EnvironmentSize >> level;
+        const GLuint groups = size >= 64 ? static_cast<GLuint>(size / 32) : 1u;
+        glUniform1f(roughness, static_cast<float>(level) / static_cast<float>(levels - 1));
+        bindLevel(*prefiltered, level);
+        glDispatchCompute(groups, groups, 6);
+        glMemoryBarrier(GL_ALL_BARRIER_BITS);
+        if (timings)
+            timings->levelMilliseconds.push_back(lap(start));
+    }
+
+    auto irradiance =
+        std::make_unique<TextureCube>(TextureFormat::RGBA32F, IrradianceSize, IrradianceSize, TextureFilter::Linear);
+    ComputeShader* convolve = resources.get<ComputeShader>("irradianceMap");
+    glUseProgram(convolve->program);
+    glBindTextureUnit(0, prefiltered->id);
+    bindLevel(*irradiance, 0);
+    glDispatchCompute(IrradianceSize / 2, IrradianceSize / 2, 6);
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    if (timings)
+        timings->irradianceMilliseconds = lap(start);
+
+    TextureCube* irradianceResult = irradiance.get();
+    TextureCube* prefilterResult = prefiltered.get();
+    resources.add<TextureCube>(irradianceKey, std::move(irradiance));
+    resources.add<TextureCube>(prefilterKey, std::move(prefiltered));
+    // The environment cube and the image are temporaries; their destructors delete them.
+    return {irradianceResult, prefilterResult};
 }
 
 } // namespace OrbEngine

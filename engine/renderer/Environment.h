@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace OrbEngine {
 
@@ -18,5 +19,15 @@ struct EnvironmentMaps {
 // `path` is relative to assets/game/ (the prefix is always added). An image that does not load
 // is fatal ("HDRI could not be loaded!").
 EnvironmentMaps createEnvironmentMaps(const std::string& path);
+
+// Where the time of a derivation goes (each step waits for the GPU; measurements only).
+struct EnvironmentTimings {
+    double loadMilliseconds = 0.0;
+    double cubeMilliseconds = 0.0;                // equirectangular to cube, with mipmaps
+    std::vector<double> levelMilliseconds;        // prefiltered levels 0 to 10
+    double irradianceMilliseconds = 0.0;
+};
+// While set, derivations record their timings into `timings` (null stops it).
+void collectEnvironmentTimings(EnvironmentTimings* timings);
 
 } // namespace OrbEngine
