@@ -30,19 +30,22 @@ MeshVertices& nineBoneModel() {
         for (int b = 0; b < 9; ++b) {
             const float y = static_cast<float>(b);
             body.positions.insert(body.positions.end(), {{0, y, 0}, {1, y, 0}, {0, y + 1, 0}});
-            body.bones.push_back({"Bone" + std::to_string(b), {{3u * b, 1.0f}, {3u * b + 1, 1.0f}, {3u * b + 2, 1.0f}}});
+            body.bones.push_back(
+                {"Bone" + std::to_string(b), {{3u * b, 1.0f}, {3u * b + 1, 1.0f}, {3u * b + 2, 1.0f}}});
         }
         model.meshes = {body};
         model.nodes.push_back({"Body", -1, {0}, {}});
         OrbTest::FixtureClip clip{"swing", 2.0, 1.0, {}};
         for (int b = 0; b < 9; ++b) {
-            model.nodes.push_back({"Bone" + std::to_string(b), b == 0 ? -1 : b, {}, {0, b == 0 ? 0.0f : 1.0f, 0}});
+            model.nodes.push_back(
+                {"Bone" + std::to_string(b), b == 0 ? -1 : b, {}, {0, b == 0 ? 0.0f : 1.0f, 0}});
             OrbTest::FixtureClip::Channel channel{"Bone" + std::to_string(b), {}, {}};
             for (int k = 0; k <= 8; ++k) {
                 const double t = 0.25 * k;
                 channel.positions.push_back({t, {0, b == 0 ? 0.0f : 1.0f, 0}});
-                channel.rotations.push_back({t, glm::angleAxis(0.2f * std::sin(static_cast<float>(t) * 3.1f + b),
-                                                               glm::vec3(0, 0, 1))});
+                channel.rotations.push_back(
+                    {t,
+                     glm::angleAxis(0.2f * std::sin(static_cast<float>(t) * 3.1f + b), glm::vec3(0, 0, 1))});
             }
             clip.channels.push_back(channel);
         }
@@ -50,7 +53,8 @@ MeshVertices& nineBoneModel() {
         // Model names are relative to assets/game/; keep the fixture out of the source tree.
         std::filesystem::create_directories("build-bench/fixtures");
         OrbTest::writeModel(model, "build-bench/fixtures/nine_bones.assbin");
-        return EngineContext::get().resourceManager->get<MeshVertices>("../../build-bench/fixtures/nine_bones.assbin");
+        return EngineContext::get().resourceManager->get<MeshVertices>(
+            "../../build-bench/fixtures/nine_bones.assbin");
     }();
     return *mesh;
 }

@@ -28,13 +28,14 @@ namespace {
 // CalcTangentSpace | JoinIdenticalVertices | Triangulate | GenNormals | LimitBoneWeights |
 // SortByPType | OptimizeMeshes | FlipUVs
 constexpr unsigned ImportFlags = 0xA0822B;
-static_assert(ImportFlags == (aiProcess_CalcTangentSpace | aiProcess_JoinIdenticalVertices | aiProcess_Triangulate |
-                              aiProcess_GenNormals | aiProcess_LimitBoneWeights | aiProcess_SortByPType |
-                              aiProcess_OptimizeMeshes | aiProcess_FlipUVs));
+static_assert(ImportFlags == (aiProcess_CalcTangentSpace | aiProcess_JoinIdenticalVertices |
+                              aiProcess_Triangulate | aiProcess_GenNormals | aiProcess_LimitBoneWeights |
+                              aiProcess_SortByPType | aiProcess_OptimizeMeshes | aiProcess_FlipUVs));
 
 glm::mat4 toGlm(const aiMatrix4x4& m) {
     // Assimp stores rows; the engine's matrices are column-major: transpose.
-    return glm::mat4(m.a1, m.b1, m.c1, m.d1, m.a2, m.b2, m.c2, m.d2, m.a3, m.b3, m.c3, m.d3, m.a4, m.b4, m.c4, m.d4);
+    return glm::mat4(m.a1, m.b1, m.c1, m.d1, m.a2, m.b2, m.c2, m.d2, m.a3, m.b3, m.c3, m.d3, m.a4, m.b4, m.c4,
+                     m.d4);
 }
 
 void loadGeometry(const aiScene& scene, MeshVertices& mesh) {
@@ -51,13 +52,16 @@ void loadGeometry(const aiScene& scene, MeshVertices& mesh) {
             const aiVector3D& p = source.mVertices[v];
             vertex.position = glm::vec4(p.x, p.y, p.z, 1.0f);
             if (source.mNormals)
-                vertex.normal = glm::vec4(source.mNormals[v].x, source.mNormals[v].y, source.mNormals[v].z, 0.0f);
+                vertex.normal =
+                    glm::vec4(source.mNormals[v].x, source.mNormals[v].y, source.mNormals[v].z, 0.0f);
             if (source.mTextureCoords[0])
-                vertex.texCoord = glm::vec4(source.mTextureCoords[0][v].x, source.mTextureCoords[0][v].y, 0.0f, 0.0f);
+                vertex.texCoord =
+                    glm::vec4(source.mTextureCoords[0][v].x, source.mTextureCoords[0][v].y, 0.0f, 0.0f);
             if (source.mTangents && source.mBitangents) {
-                vertex.tangent = glm::vec4(source.mTangents[v].x, source.mTangents[v].y, source.mTangents[v].z, 0.0f);
-                vertex.bitangent =
-                    glm::vec4(source.mBitangents[v].x, source.mBitangents[v].y, source.mBitangents[v].z, 0.0f);
+                vertex.tangent =
+                    glm::vec4(source.mTangents[v].x, source.mTangents[v].y, source.mTangents[v].z, 0.0f);
+                vertex.bitangent = glm::vec4(source.mBitangents[v].x, source.mBitangents[v].y,
+                                             source.mBitangents[v].z, 0.0f);
             }
             mesh.vertices.push_back(vertex);
         }
@@ -100,7 +104,8 @@ void appendSubtree(const aiNode& node, int32_t parent, Skeleton& skeleton) {
         appendSubtree(*node.mChildren[c], index, skeleton);
 }
 
-void findSkeletonRoots(const aiNode& node, const std::unordered_set<std::string>& boneNames, Skeleton& skeleton) {
+void findSkeletonRoots(const aiNode& node, const std::unordered_set<std::string>& boneNames,
+                       Skeleton& skeleton) {
     if (boneNames.contains(node.mName.C_Str())) {
         appendSubtree(node, -1, skeleton);
         return;
@@ -128,7 +133,8 @@ void loadSkeleton(const aiScene& scene, MeshVertices& mesh) {
         while (skeleton->parents[root] >= 0)
             root = static_cast<std::size_t>(skeleton->parents[root]);
         glm::mat4 transform(1.0f);
-        if (auto node = mesh.nodeIndexByName.find(skeleton->boneNames[root]); node != mesh.nodeIndexByName.end()) {
+        if (auto node = mesh.nodeIndexByName.find(skeleton->boneNames[root]);
+            node != mesh.nodeIndexByName.end()) {
             const int32_t parent = mesh.nodes[node->second].parent;
             if (parent >= 0)
                 transform = mesh.nodes[static_cast<std::size_t>(parent)].globalTransform;
@@ -186,13 +192,14 @@ void loadAnimations(const aiScene& scene, MeshVertices& mesh) {
             taken[static_cast<std::size_t>(bone)] = true;
             AnimationChannel& target = animation.channels[static_cast<std::size_t>(bone)];
             auto vec = [](const aiVector3D& v) { return glm::vec3(v.x, v.y, v.z); };
-            target.positionKeys = normalisedKeys(channel.mPositionKeys, channel.mNumPositionKeys, clip.mDuration,
-                                                 VectorKey{0.0f, glm::vec3(0.0f)}, vec);
+            target.positionKeys = normalisedKeys(channel.mPositionKeys, channel.mNumPositionKeys,
+                                                 clip.mDuration, VectorKey{0.0f, glm::vec3(0.0f)}, vec);
             target.scaleKeys = normalisedKeys(channel.mScalingKeys, channel.mNumScalingKeys, clip.mDuration,
                                               VectorKey{0.0f, glm::vec3(1.0f)}, vec);
-            target.rotationKeys = normalisedKeys(channel.mRotationKeys, channel.mNumRotationKeys, clip.mDuration,
-                                                 QuatKey{0.0f, glm::quat(1, 0, 0, 0)},
-                                                 [](const aiQuaternion& q) { return glm::quat(q.w, q.x, q.y, q.z); });
+            target.rotationKeys =
+                normalisedKeys(channel.mRotationKeys, channel.mNumRotationKeys, clip.mDuration,
+                               QuatKey{0.0f, glm::quat(1, 0, 0, 0)},
+                               [](const aiQuaternion& q) { return glm::quat(q.w, q.x, q.y, q.z); });
         }
         const std::string name = clip.mName.C_Str();
         if (mesh.animations.try_emplace(name, std::move(animation)).second)
@@ -211,13 +218,16 @@ void loadBoneInfluences(const aiScene& scene, MeshVertices& mesh) {
                 ORB_ERROR("Bone \"{0}\" of \"{1}\" is not in the skeleton", bone.mName.C_Str(), mesh.name);
                 FatalError("Cannot find Bone in Skeleton");
             }
-            auto entry = std::find_if(mesh.boneOffsets.begin(), mesh.boneOffsets.end(), [&](const BoneOffset& o) {
-                return o.boneIndex == skeletonBone && o.subMeshIndex == m;
-            });
-            if (entry == mesh.boneOffsets.end()) {
-                const bool used = std::any_of(mesh.nodes.begin(), mesh.nodes.end(), [m](const MeshNode& node) {
-                    return std::find(node.subMeshes.begin(), node.subMeshes.end(), m) != node.subMeshes.end();
+            auto entry =
+                std::find_if(mesh.boneOffsets.begin(), mesh.boneOffsets.end(), [&](const BoneOffset& o) {
+                    return o.boneIndex == skeletonBone && o.subMeshIndex == m;
                 });
+            if (entry == mesh.boneOffsets.end()) {
+                const bool used =
+                    std::any_of(mesh.nodes.begin(), mesh.nodes.end(), [m](const MeshNode& node) {
+                        return std::find(node.subMeshes.begin(), node.subMeshes.end(), m) !=
+                               node.subMeshes.end();
+                    });
                 if (!used)
                     FatalError("Mesh is not used in any Node");
                 mesh.boneOffsets.push_back({toGlm(bone.mOffsetMatrix), skeletonBone, m});
@@ -225,7 +235,8 @@ void loadBoneInfluences(const aiScene& scene, MeshVertices& mesh) {
             }
             const auto slot = static_cast<int32_t>(entry - mesh.boneOffsets.begin());
             for (unsigned w = 0; w < bone.mNumWeights; ++w) {
-                BoneInfluence& influence = mesh.boneInfluences[mesh.subMeshes[m].baseVertex + bone.mWeights[w].mVertexId];
+                BoneInfluence& influence =
+                    mesh.boneInfluences[mesh.subMeshes[m].baseVertex + bone.mWeights[w].mVertexId];
                 int free = 0;
                 while (free < 4 && influence.weights[free] >= 0.0f)
                     ++free;
@@ -252,21 +263,25 @@ void loadBoneInfluences(const aiScene& scene, MeshVertices& mesh) {
 }
 
 // The texture of one kind, from the cache or loaded and added to it; 0 when there is none.
-uint32_t materialTexture(const aiMaterial& material, aiTextureType type, bool srgb, const std::string& directory) {
+uint32_t materialTexture(const aiMaterial& material, aiTextureType type, bool srgb,
+                         const std::string& directory) {
     aiString file;
     aiTextureMapMode mapping[2] = {aiTextureMapMode_Wrap, aiTextureMapMode_Wrap};
     if (material.GetTexture(type, 0, &file, nullptr, nullptr, nullptr, nullptr, mapping) != AI_SUCCESS)
         return 0;
     const std::filesystem::path stored(file.C_Str());
-    const std::string path = stored.is_absolute() ? stored.string() : (std::filesystem::path(directory) / stored).string();
+    const std::string path =
+        stored.is_absolute() ? stored.string() : (std::filesystem::path(directory) / stored).string();
     ResourceManager& resources = *EngineContext::get().resourceManager;
     if (resources.has<Texture2D>(path))
         return resources.get<Texture2D>(path)->id;
     const float anisotropy = Application::get() ? Application::get()->anisotropicFiltering : 1.0f;
-    const TextureWrap wrap = mapping[0] == aiTextureMapMode_Clamp ? TextureWrap::ClampToEdge : TextureWrap::Repeat;
+    const TextureWrap wrap =
+        mapping[0] == aiTextureMapMode_Clamp ? TextureWrap::ClampToEdge : TextureWrap::Repeat;
     auto texture = std::make_unique<Texture2D>(path, srgb, wrap, TextureFilter::Trilinear, anisotropy);
     if (!texture->loaded) {
-        ORB_ERROR("Texture '{0}' of material \"{1}\" could not be loaded; using white", path, material.GetName().C_Str());
+        ORB_ERROR("Texture '{0}' of material \"{1}\" could not be loaded; using white", path,
+                  material.GetName().C_Str());
         return 0;
     }
     const uint32_t id = texture->id;

@@ -1,5 +1,6 @@
 #include "engine/renderer/Environment.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -19,14 +20,47 @@ constexpr int32_t IrradianceSize = 32;
 
 GLenum imageFormat(const TextureCube& cube) {
     switch (cube.format) {
-    case TextureFormat::RGBA32F: return GL_RGBA32F;
-    case TextureFormat::RGBA16F: return GL_RGBA16F;
-    default: return GL_RGBA8;
+    case TextureFormat::RGBA32F:
+        return GL_RGBA32F;
+    case TextureFormat::RGBA16F:
+        return GL_RGBA16F;
+    default:
+        return GL_RGBA8;
     }
 }
 
 void bindLevel(const TextureCube& cube, GLint level) {
     glBindImageTexture(1, cube.id, level, GL_TRUE, 0, GL_WRITE_ONLY, imageFormat(cube));
+}
+
+int mipLevelCount(int32_t size) {
+    return static_cast<int>(std::floor(std::log2(static_cast<float>(size)))) + 1;
+}
+
+// Every mip level of the cube, allocated but not computed: the prefilter writes each of them.
+// (glGenerateMipmap would also compute them, which llvmpipe does slowly for float cubes.)
+void allocateMipLevels(const TextureCube& cube) {
+    const TextureFormatInfo info = textureFormatInfo(cube.format);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube.id);
+    for (int level = 1; level < mipLevelCount(cube.width); ++level)
+        for (int face = 0; face < 6; ++face)
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level,
+                         static_cast<GLint>(info.internalFormat), std::max(cube.width >> level, 1),
+                         std::max(cube.height >> level, 1), 0, info.clientFormat, info.clientType, nullptr);
+}
+
+// The full mipmap chain of a float cube, each level the 2x2 average of the one above.
+void generateCubeMipmaps(const TextureCube& cube) {
+    allocateMipLevels(cube);
+    ComputeShader* downsample = EngineContext::get().resourceManager->get<ComputeShader>("cubeMipmap");
+    glUseProgram(downsample->program);
+    for (int level = 1; level < mipLevelCount(cube.width); ++level) {
+        const GLuint size = static_cast<GLuint>(std::max(cube.width >> level, 1));
+        glBindImageTexture(0, cube.id, level - 1, GL_TRUE, 0, GL_READ_ONLY, imageFormat(cube));
+        glBindImageTexture(1, cube.id, level, GL_TRUE, 0, GL_WRITE_ONLY, imageFormat(cube));
+        glDispatchCompute((size + 7) / 8, (size + 7) / 8, 6);
+        glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    }
 }
 
 EnvironmentTimings* timings = nullptr;
@@ -44,7 +78,9 @@ double lap(std::chrono::steady_clock::time_point& start) {
 
 } // namespace
 
-void collectEnvironmentTimings(EnvironmentTimings* target) { timings = target; }
+void collectEnvironmentTimings(EnvironmentTimings* target) {
+    timings = target;
+}
 
 EnvironmentMaps createEnvironmentMaps(const std::string& path) {
     ResourceManager& resources = *EngineContext::get().resourceManager;
@@ -55,7 +91,8 @@ EnvironmentMaps createEnvironmentMaps(const std::string& path) {
 
     auto start = std::chrono::steady_clock::now();
     const std::string imagePath = "assets/game/" + path;
-    auto image = std::make_unique<Texture2D>(imagePath, false, TextureWrap::Repeat, TextureFilter::Trilinear, 1.0f);
+    auto image =
+        std::make_unique<Texture2D>(imagePath, false, TextureWrap::Repeat, TextureFilter::Trilinear, 1.0f);
     if (!image->loaded) {
         ORB_ERROR("Sky image '{0}' could not be loaded", imagePath);
         FatalError("HDRI could not be loaded!");
@@ -63,26 +100,25 @@ EnvironmentMaps createEnvironmentMaps(const std::string& path) {
     if (timings)
         timings->loadMilliseconds = lap(start);
 
-    auto environment =
-        std::make_unique<TextureCube>(TextureFormat::RGBA32F, EnvironmentSize, EnvironmentSize, TextureFilter::Linear);
+    auto environment = std::make_unique<TextureCube>(TextureFormat::RGBA32F, EnvironmentSize, EnvironmentSize,
+                                                     TextureFilter::Linear);
     ComputeShader* toCube = resources.get<ComputeShader>("sphereToCube");
     glUseProgram(toCube->program);
     glBindTextureUnit(0, image->id);
     bindLevel(*environment, 0);
     glDispatchCompute(32, 32, 6);
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    generateCubeMipmaps(*environment);
     glBindTexture(GL_TEXTURE_CUBE_MAP, environment->id);
-    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (timings)
         timings->cubeMilliseconds = lap(start);
 
-    const int levels = static_cast<int>(std::floor(std::log2(static_cast<float>(EnvironmentSize)))) + 1;
+    const int levels = mipLevelCount(EnvironmentSize);
     auto prefiltered = std::make_unique<TextureCube>(TextureFormat::RGBA32F, EnvironmentSize, EnvironmentSize,
                                                      TextureFilter::Trilinear);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, prefiltered->id);
-    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+    allocateMipLevels(*prefiltered);
     ComputeShader* prefilter = resources.get<ComputeShader>("prefilterMap");
     glUseProgram(prefilter->program);
     glBindTextureUnit(0, environment->id);
@@ -98,8 +134,8 @@ EnvironmentMaps createEnvironmentMaps(const std::string& path) {
             timings->levelMilliseconds.push_back(lap(start));
     }
 
-    auto irradiance =
-        std::make_unique<TextureCube>(TextureFormat::RGBA32F, IrradianceSize, IrradianceSize, TextureFilter::Linear);
+    auto irradiance = std::make_unique<TextureCube>(TextureFormat::RGBA32F, IrradianceSize, IrradianceSize,
+                                                    TextureFilter::Linear);
     ComputeShader* convolve = resources.get<ComputeShader>("irradianceMap");
     glUseProgram(convolve->program);
     glBindTextureUnit(0, prefiltered->id);

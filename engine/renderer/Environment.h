@@ -23,8 +23,8 @@ EnvironmentMaps createEnvironmentMaps(const std::string& path);
 // Where the time of a derivation goes (each step waits for the GPU; measurements only).
 struct EnvironmentTimings {
     double loadMilliseconds = 0.0;
-    double cubeMilliseconds = 0.0;                // equirectangular to cube, with mipmaps
-    std::vector<double> levelMilliseconds;        // prefiltered levels 0 to 10
+    double cubeMilliseconds = 0.0;         // equirectangular to cube, with mipmaps
+    std::vector<double> levelMilliseconds; // prefiltered levels 0 to 10
     double irradianceMilliseconds = 0.0;
 };
 // While set, derivations record their timings into `timings` (null stops it).

@@ -128,14 +128,13 @@ protected:
         renderer = std::make_unique<Renderer>(320, 240);
     }
     OrbTest::Image draw(const std::string& ghost) {
-        auto scene = OrbTest::sceneFromXml(
-            OrbTest::sceneXml(R"(<Entity id="camera"><Components>
+        auto scene = OrbTest::sceneFromXml(OrbTest::sceneXml(R"(<Entity id="camera"><Components>
                 <TransformComponent position="0 0 3" rotation="0 0 0" scale="1 1 1"/>
                 <CameraComponent primary="true" bloom-threshold="10"/></Components></Entity>
               <Entity id="sun"><Components><TransformComponent position="0 0 0" rotation="30 0 20" scale="1 1 1"/>
                 <DirectionalLightComponent intensity="3" cast-shadows="false"/></Components></Entity>)" +
-                              ghost),
-            320, 240);
+                                                             ghost),
+                                           320, 240);
         scene->updateTransforms();
         return OrbTest::renderScene(*scene, *renderer, 1, 0.0f);
     }
@@ -149,12 +148,14 @@ protected:
 };
 
 TEST_F(SkinnedRendering, BindPoseMatchesTheUnskinnedMeshAndTimeMovesIt) {
-    const std::string transform = R"(<TransformComponent position="0 -0.2 0" rotation="0 180 0" scale="1 1 1"/>)";
+    const std::string transform =
+        R"(<TransformComponent position="0 -0.2 0" rotation="0 180 0" scale="1 1 1"/>)";
     const OrbTest::Image still = draw(R"(<Entity><Components>)" + transform +
                                       R"(<MeshRendererComponent asset-file="models.fbx" mesh-nodes="Ghost1"/>
                                          </Components></Entity>)");
-    const OrbTest::Image bindPose = draw(R"(<Entity><Components>)" + transform +
-                                         R"(<AnimatedMeshRendererComponent asset-file="models.fbx" mesh-nodes="Ghost1"
+    const OrbTest::Image bindPose =
+        draw(R"(<Entity><Components>)" + transform +
+             R"(<AnimatedMeshRendererComponent asset-file="models.fbx" mesh-nodes="Ghost1"
                                               auto-play="false"/></Components></Entity>)");
     EXPECT_LT(difference(still, bindPose), 0.5) << "skinning with the rest pose changes nothing";
 
@@ -163,7 +164,8 @@ TEST_F(SkinnedRendering, BindPoseMatchesTheUnskinnedMeshAndTimeMovesIt) {
             OrbTest::sceneXml(R"(<Entity id="camera"><Components>
                 <TransformComponent position="0 0 3" rotation="0 0 0" scale="1 1 1"/>
                 <CameraComponent primary="true" bloom-threshold="10"/></Components></Entity>
-              <Entity id="ghost"><Components>)" + transform +
+              <Entity id="ghost"><Components>)" +
+                              transform +
                               R"(<AnimatedMeshRendererComponent asset-file="models.fbx" mesh-nodes="Ghost1"/>
                                  </Components></Entity>)"),
             320, 240);
@@ -177,10 +179,12 @@ TEST_F(SkinnedRendering, BindPoseMatchesTheUnskinnedMeshAndTimeMovesIt) {
 
 TEST(AnimatedMeshDeathTest, SetUpFailures) {
     OrbTest::glWindow();
-    const std::string camera = R"(<Entity><Components><TransformComponent position="0 0 0" rotation="0 0 0" scale="1 1 1"/>)";
-    EXPECT_DEATH(OrbTest::sceneFromXml(OrbTest::sceneXml(
-                     camera + R"(<AnimatedMeshRendererComponent asset-file="ORB_CubeMesh"/></Components></Entity>)")),
-                 "Mesh does not contain any Animations");
+    const std::string camera =
+        R"(<Entity><Components><TransformComponent position="0 0 0" rotation="0 0 0" scale="1 1 1"/>)";
+    EXPECT_DEATH(
+        OrbTest::sceneFromXml(OrbTest::sceneXml(
+            camera + R"(<AnimatedMeshRendererComponent asset-file="ORB_CubeMesh"/></Components></Entity>)")),
+        "Mesh does not contain any Animations");
     EXPECT_DEATH(OrbTest::sceneFromXml(OrbTest::sceneXml(
                      camera + R"(<AnimatedMeshRendererComponent asset-file="models.fbx" animation="Dance"/>
                                   </Components></Entity>)")),

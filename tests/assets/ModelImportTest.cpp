@@ -38,7 +38,9 @@ FixtureModel riggedModel() {
     mesh.positions = separateTriangles(2, 0);
     mesh.bones = {{"Bone0", {{0, 0.2f}, {2, 1.0f}}}, {"Bone1", {{0, 0.6f}}}};
     model.meshes.push_back(mesh);
-    model.nodes = {{"Body", -1, {0}, {}}, {"Armature", -1, {}, {0, 0, 5}}, {"Bone0", 1, {}, {1, 0, 0}},
+    model.nodes = {{"Body", -1, {0}, {}},
+                   {"Armature", -1, {}, {0, 0, 5}},
+                   {"Bone0", 1, {}, {1, 0, 0}},
                    {"Bone1", 2, {}, {0, 2, 0}}};
     return model;
 }
@@ -73,7 +75,8 @@ TEST_F(ModelImport, MeshesShareOneBufferAndKeepRelativeIndices) {
 
 TEST_F(ModelImport, MaterialFactors) {
     FixtureModel model;
-    model.materials = {{"matte", true, 25.0f}, {"mirror", true, 100.0f}, {"overshoot", true, 400.0f}, {"plain"}};
+    model.materials = {
+        {"matte", true, 25.0f}, {"mirror", true, 100.0f}, {"overshoot", true, 400.0f}, {"plain"}};
     model.materials[3].hasDiffuse = true;
     model.materials[3].diffuse = {0.2f, 0.4f, 0.6f};
     for (unsigned m = 0; m < 4; ++m)
@@ -108,7 +111,8 @@ TEST_F(ModelImport, SkeletonInfluencesAndRootTransforms) {
     ASSERT_TRUE(mesh.skeleton);
     EXPECT_EQ(mesh.skeleton->boneNames, (std::vector<std::string>{"Bone0", "Bone1"}));
     EXPECT_EQ(mesh.skeleton->parents, (std::vector<int32_t>{-1, 0}));
-    EXPECT_EQ(glm::vec3(mesh.skeleton->rootTransforms.at(1)[3]), glm::vec3(0, 0, 5)) << "the armature above the chain";
+    EXPECT_EQ(glm::vec3(mesh.skeleton->rootTransforms.at(1)[3]), glm::vec3(0, 0, 5))
+        << "the armature above the chain";
     ASSERT_EQ(mesh.boneOffsets.size(), 2u);
     const BoneInfluence& shared = mesh.boneInfluences[0];
     EXPECT_FLOAT_EQ(shared.weights[0], 0.25f);
@@ -125,7 +129,8 @@ TEST_F(ModelImport, SkeletonInfluencesAndRootTransforms) {
 TEST_F(ModelImport, ClipsAreNormalisedPaddedAndFiltered) {
     FixtureModel model = riggedModel();
     OrbTest::FixtureClip walk{"walk", 40.0, 0.0, {}};
-    walk.channels = {{"Bone0", {{10.0, {1, 0, 0}}, {20.0, {2, 0, 0}}}, {}}, {"Bone0", {{0.0, {9, 9, 9}}}, {}}};
+    walk.channels = {{"Bone0", {{10.0, {1, 0, 0}}, {20.0, {2, 0, 0}}}, {}},
+                     {"Bone0", {{0.0, {9, 9, 9}}}, {}}};
     OrbTest::FixtureClip again{"walk", 80.0, 1.0, {}};
     OrbTest::FixtureClip broken{"broken", 0.0, 1.0, {}};
     OrbTest::FixtureClip later{"later", 10.0, 1.0, {}};

@@ -6,7 +6,9 @@
 namespace OrbTest {
 
 namespace {
-aiString text(const std::string& s) { return aiString(s.c_str()); }
+aiString text(const std::string& s) {
+    return aiString(s.c_str());
+}
 } // namespace
 
 std::vector<glm::vec3> boxTriangles(glm::vec3 c, float h) {
@@ -52,7 +54,8 @@ bool writeModel(const FixtureModel& model, const std::string& path) {
         mesh->mVertices = new aiVector3D[mesh->mNumVertices];
         mesh->mNormals = new aiVector3D[mesh->mNumVertices];
         for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-            mesh->mVertices[v] = aiVector3D(source.positions[v].x, source.positions[v].y, source.positions[v].z);
+            mesh->mVertices[v] =
+                aiVector3D(source.positions[v].x, source.positions[v].y, source.positions[v].z);
             mesh->mNormals[v] = aiVector3D(0, 1, 0);
         }
         mesh->mNumFaces = mesh->mNumVertices / 3;
@@ -70,7 +73,8 @@ bool writeModel(const FixtureModel& model, const std::string& path) {
                 bone->mNumWeights = static_cast<unsigned>(source.bones[b].weights.size());
                 bone->mWeights = new aiVertexWeight[bone->mNumWeights];
                 for (unsigned w = 0; w < bone->mNumWeights; ++w)
-                    bone->mWeights[w] = aiVertexWeight(source.bones[b].weights[w].first, source.bones[b].weights[w].second);
+                    bone->mWeights[w] =
+                        aiVertexWeight(source.bones[b].weights[w].first, source.bones[b].weights[w].second);
                 mesh->mBones[b] = bone;
             }
         }
@@ -82,7 +86,8 @@ bool writeModel(const FixtureModel& model, const std::string& path) {
     for (const FixtureNode& source : model.nodes) {
         auto* node = new aiNode(source.name);
         node->mTransformation = aiMatrix4x4::Translation(
-            aiVector3D(source.translation.x, source.translation.y, source.translation.z), node->mTransformation);
+            aiVector3D(source.translation.x, source.translation.y, source.translation.z),
+            node->mTransformation);
         node->mNumMeshes = static_cast<unsigned>(source.meshes.size());
         if (node->mNumMeshes) {
             node->mMeshes = new unsigned[node->mNumMeshes];
@@ -122,13 +127,15 @@ bool writeModel(const FixtureModel& model, const std::string& path) {
                 auto* channel = new aiNodeAnim();
                 channel->mNodeName = text(channelSource.node);
                 channel->mNumPositionKeys = static_cast<unsigned>(channelSource.positions.size());
-                channel->mPositionKeys = channel->mNumPositionKeys ? new aiVectorKey[channel->mNumPositionKeys] : nullptr;
+                channel->mPositionKeys =
+                    channel->mNumPositionKeys ? new aiVectorKey[channel->mNumPositionKeys] : nullptr;
                 for (unsigned k = 0; k < channel->mNumPositionKeys; ++k) {
                     const auto& [t, v] = channelSource.positions[k];
                     channel->mPositionKeys[k] = aiVectorKey(t, aiVector3D(v.x, v.y, v.z));
                 }
                 channel->mNumRotationKeys = static_cast<unsigned>(channelSource.rotations.size());
-                channel->mRotationKeys = channel->mNumRotationKeys ? new aiQuatKey[channel->mNumRotationKeys] : nullptr;
+                channel->mRotationKeys =
+                    channel->mNumRotationKeys ? new aiQuatKey[channel->mNumRotationKeys] : nullptr;
                 for (unsigned k = 0; k < channel->mNumRotationKeys; ++k) {
                     const auto& [t, q] = channelSource.rotations[k];
                     channel->mRotationKeys[k] = aiQuatKey(t, aiQuaternion(q.w, q.x, q.y, q.z));

@@ -30,7 +30,7 @@ struct FixtureMaterial {
 
 struct FixtureNode {
     std::string name;
-    int parent = -1;               // index into the node list; -1 = child of the root
+    int parent = -1; // index into the node list; -1 = child of the root
     std::vector<unsigned> meshes;
     glm::vec3 translation{0.0f};
 };

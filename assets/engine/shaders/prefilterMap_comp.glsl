@@ -40,7 +40,36 @@ float distributionGGX(float NdotH, float a) {
     return a2 / (PI * d * d);
 }
 
+// The lobe's sample directions in the tangent frame of N (with N = V), each with the mip level
+// to read it from; the same for every texel, so each work group computes them once.
+const uint MAX_SAMPLES = 256u;
+shared vec4 lobe[MAX_SAMPLES];
+shared uint sampleCount;
+
+void buildLobe() {
+    // More samples for rougher (and smaller) levels: 16 at the first blurred level, doubling.
+    int level = int(round(u_Roughness * 10.0));
+    uint samples = uint(16 << clamp(level - 1, 0, 4));
+    float a = u_Roughness * u_Roughness;
+    float environmentTexel = 4.0 * PI / (6.0 * float(textureSize(u_Environment, 0).x * textureSize(u_Environment, 0).x));
+    uint local = gl_LocalInvocationIndex;
+    if (local < samples) {
+        vec2 xi = vec2(float(local) / float(samples), radicalInverse(local));
+        vec3 H = importanceSampleGGX(xi, vec3(0.0, 0.0, 1.0), a);
+        vec3 L = normalize(2.0 * H.z * H - vec3(0.0, 0.0, 1.0));
+        float pdf = distributionGGX(max(H.z, 0.0), a) * 0.25 + 1e-4; // N = V: D NdotH / (4 VdotH) = D / 4
+        float lod = 0.5 * log2(1.0 / (float(samples) * pdf) / environmentTexel) + 1.0;
+        // Directions below the horizon get weight 0 (their z is clamped away).
+        lobe[local] = vec4(L.xy, max(L.z, 0.0), max(lod, 0.0));
+    }
+    if (local == 0u)
+        sampleCount = samples;
+    barrier();
+}
+
 void main() {
+    if (u_Roughness > 0.0)
+        buildLobe();
     ivec2 size = imageSize(u_Level);
     uvec2 texel = gl_GlobalInvocationID.xy;
     if (texel.x >= uint(size.x) || texel.y >= uint(size.y))
@@ -51,26 +80,16 @@ void main() {
         imageStore(u_Level, ivec3(texel, face), vec4(textureLod(u_Environment, N, 0.0).rgb, 1.0));
         return;
     }
-    // More samples for rougher (and smaller) levels: 16 at the first blurred level, doubling.
-    int level = int(round(u_Roughness * 10.0));
-    uint samples = uint(16 << min(level - 1, 4));
-    float a = u_Roughness * u_Roughness;
-    float environmentTexel = 4.0 * PI / (6.0 * float(textureSize(u_Environment, 0).x * textureSize(u_Environment, 0).x));
+    vec3 up = abs(N.z) < 0.999 ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0);
+    vec3 tangent = normalize(cross(up, N));
+    vec3 bitangent = cross(N, tangent);
     vec3 sum = vec3(0.0);
     float weight = 0.0;
-    for (uint i = 0u; i < samples; ++i) {
-        vec2 xi = vec2(float(i) / float(samples), radicalInverse(i));
-        vec3 H = importanceSampleGGX(xi, N, a);
-        vec3 L = normalize(2.0 * dot(N, H) * H - N);
-        float NdotL = dot(N, L);
-        if (NdotL <= 0.0)
-            continue;
-        float NdotH = max(dot(N, H), 0.0);
-        float pdf = distributionGGX(NdotH, a) * 0.25 + 1e-4; // N = V: D(h) NdotH / (4 VdotH) = D / 4
-        float sampleSolidAngle = 1.0 / (float(samples) * pdf);
-        float lod = 0.5 * log2(sampleSolidAngle / environmentTexel) + 1.0;
-        sum += textureLod(u_Environment, L, max(lod, 0.0)).rgb * NdotL;
-        weight += NdotL;
+    for (uint i = 0u; i < sampleCount; ++i) {
+        vec4 s = lobe[i];
+        vec3 L = tangent * s.x + bitangent * s.y + N * s.z;
+        sum += textureLod(u_Environment, L, s.w).rgb * s.z;
+        weight += s.z;
     }
     imageStore(u_Level, ivec3(texel, face), vec4(sum / max(weight, 1e-4), 1.0));
 }
