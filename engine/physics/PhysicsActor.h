@@ -1,15 +1,91 @@
-// A rigid actor of the physics simulation, owned by a RigidBodyComponent.
+// A rigid actor of the physics simulation, owned by a RigidBodyComponent: static (never moves),
+// dynamic (simulated) or dynamic and kinematic (moved by targets). Its shapes come from the
+// entity's collider components and are owned here, keyed by random shape ids.
+//
+// Built outside the world so the entity's colliders can be attached first; addToScene() puts
+// it in. The destructor takes it out of the world again, so it must run while the scene's
+// PhysicsScene exists (component destruction, including a whole scene's, does).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/physics/AbstractPhysicsActor.h"
+#include "engine/physics/PhysicsShape.h"
+#include "engine/physics/bullet/PhysicsSdk.h"
+#include "engine/scene/ComponentDescs.h"
 
 namespace OrbEngine {
 
-class PhysicsActor {
+class PhysicsMaterial;
+class PhysicsScene;
+class PhysicsTriangleMesh;
+class PhysicsConvexMesh;
+
+class PhysicsActor : public AbstractPhysicsActor {
 public:
-    virtual ~PhysicsActor() = default;
+    // Starts at the entity's world transform (fatal "Getting non-existent component." without
+    // one). A static body ignores mass, drag, kinematic and gravity settings.
+    PhysicsActor(Scene& scene, Entity entity, const RigidBodyDesc& desc);
+    ~PhysicsActor() override;
+    PhysicsActor(const PhysicsActor&) = delete;
+    PhysicsActor& operator=(const PhysicsActor&) = delete;
+
+    PhysicsActorKind getKind() const override { return PhysicsActorKind::RigidBody; }
+
+    void addToScene();
+
+    // Each returns the new shape's id, or 0 (after an error line) when the size is unusable.
+    // Sizes are scaled by the entity's transform scale as it is now.
+    uint32_t addBoxShape(const PhysicsMaterial& material, const glm::vec3& halfSize, const glm::vec3& offset,
+                         bool trigger);
+    uint32_t addSphereShape(const PhysicsMaterial& material, float radius, const glm::vec3& offset,
+                            bool trigger);
+    uint32_t addCapsuleShape(const PhysicsMaterial& material, float radius, float halfHeight,
+                             const glm::vec3& offset, bool trigger);
+    // Triangle meshes need a static or kinematic actor. The mesh must outlive the shape.
+    uint32_t addTriangleMeshShape(const PhysicsMaterial& material, const PhysicsTriangleMesh& mesh,
+                                  bool trigger);
+    uint32_t addConvexMeshShape(const PhysicsMaterial& material, const PhysicsConvexMesh& mesh, bool trigger);
     // Removes one shape; an id the actor does not hold is ignored.
-    void removeShape(uint32_t shapeId) { (void)shapeId; }
+    void removeShape(uint32_t shapeId);
+    const PhysicsShape* getShape(uint32_t shapeId) const;
+    std::size_t getShapeCount() const { return shapes.size(); }
+
+    // --- For scripts ------------------------------------------------------------------------
+    glm::vec3 getGlobalPosition() const;
+    glm::quat getGlobalRotation() const;
+    // Places the actor at once and wakes it.
+    void setGlobalPose(const glm::vec3& position, const glm::quat& rotation = glm::quat(1, 0, 0, 0));
+    // Kinematic actors: where the actor arrives by the end of the next fixed step, pushing what
+    // is in the way.
+    void setKinematicTarget(const glm::vec3& position, const glm::quat& rotation = glm::quat(1, 0, 0, 0));
+    // Dynamic, non-kinematic actors: a force (newtons) acting during the next fixed step;
+    // wakes the actor.
+    void addForce(const glm::vec3& force);
+    glm::vec3 getLinearVelocity() const;
+    void setLinearVelocity(const glm::vec3& velocity);
+    bool isDynamic() const { return dynamic; }
+    bool isKinematic() const { return kinematic; }
+    bool isSleeping() const;
+
+    PhysicsScene* physicsScene = nullptr; // not owned
+    std::unique_ptr<Sdk::Body> body;
+    // Simulation filter words; the first is the collision-detection mode (1 = continuous).
+    std::array<uint32_t, 4> filterData{0, 0, 0, 0};
+    bool dynamic = false;
+    bool kinematic = false;
+    std::unordered_map<uint32_t, std::unique_ptr<PhysicsShape>> shapes;
+
+private:
+    uint32_t attachShape(std::unique_ptr<PhysicsShape> wrapper, const Sdk::Geometry& geometry,
+                         const PhysicsMaterial& material, bool trigger, const glm::vec3& offset);
+    glm::vec3 entityScale() const;
 };
 
 } // namespace OrbEngine

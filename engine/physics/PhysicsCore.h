@@ -1,15 +1,39 @@
-// The process-wide physics core: created with the engine context before the window exists and
-// destroyed last at process exit.
+// The process-wide physics core: the simulation settings every physics scene copies, the error
+// reporting of the physics SDK and the physics-material cache. Created with the engine context
+// before the window exists and destroyed last at process exit, after every scene.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <glm/vec3.hpp>
+
 namespace OrbEngine {
+
+class PhysicsMaterial;
 
 class PhysicsCore {
 public:
     PhysicsCore();
     ~PhysicsCore();
+    PhysicsCore(const PhysicsCore&) = delete;
+    PhysicsCore& operator=(const PhysicsCore&) = delete;
 
-    float fixedTimeStep = 1.0f / 60.0f; // seconds
+    // The material of that name, loaded on first use (see PhysicsMaterial.h). Never null.
+    PhysicsMaterial* getMaterial(const std::string& name);
+
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f}; // m/s²
+    float fixedTimeStep = 1.0f / 60.0f;    // seconds
+    uint32_t solverPositionIterations = 8;
+    uint32_t solverVelocityIterations = 4; // the Bullet solver has one iteration count: the first
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<PhysicsMaterial>> materials;
 };
+
+// The name an SDK error report carries for its code ("Warning", "Invalid Parameter", ...).
+const char* physicsErrorCodeName(int code);
 
 } // namespace OrbEngine

@@ -1,24 +1,66 @@
-// The physics world of one scene, created with the scene and destroyed with it. step() runs the
-// fixed steps of one frame.
+// The physics world of one scene, created with the scene and destroyed with it (after the
+// scene's components, whose actors and controllers leave the world in their destructors).
+//
+// step() runs the fixed steps of one frame: each calls the scripts' onFixedUpdate, runs the
+// deferred actions, moves the character controllers, simulates and reports contacts and
+// triggers to the scripts; afterwards simulated poses are written into the transforms.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
 #include "engine/core/Timestep.h"
+#include "engine/physics/bullet/PhysicsSdk.h"
+#include "engine/scene/Entity.h"
 
 namespace OrbEngine {
 
 class Scene;
+class PhysicsController;
+
+// When nothing is hit every field is zero or false.
+struct RaycastResult {
+    bool hit = false;
+    Entity entity = NullEntity;
+    glm::vec3 position{0.0f}; // world space
+    float distance = 0.0f;    // from the origin
+};
 
 class PhysicsScene {
 public:
+    // Reaches the physics core through the engine context.
     PhysicsScene();
     ~PhysicsScene();
+    PhysicsScene(const PhysicsScene&) = delete;
+    PhysicsScene& operator=(const PhysicsScene&) = delete;
 
-    // Adds the frame time to the accumulator and runs 0 to 4 fixed steps, each preceded by the
-    // scripts' onFixedUpdate and the deferred actions. Returns whether a step ran.
+    // Adds the frame time to the accumulator and runs 0 to 4 fixed steps. Returns whether a
+    // step ran.
     bool step(float frameTime, Scene& scene);
 
-    float timeStep = 1.0f / 60.0f;
-    float accumulator = 0.0f;
+    // The closest object along the ray within maxDistance, passing through the entities in
+    // `ignore` and through triggers. A zero direction hits nothing. Not re-entrant.
+    RaycastResult raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                          const std::unordered_set<Entity>& ignore = {});
+
+    Sdk::World& getWorld() { return *world; }
+
+    float timeStep = 1.0f / 60.0f; // seconds
+    float accumulator = 0.0f;      // seconds not yet simulated
+    // Controllers in creation order; they add and remove themselves.
+    std::vector<PhysicsController*> controllers;
+
+private:
+    void reportTouches(Scene& scene);
+    void writeBack(Scene& scene);
+
+    std::unique_ptr<Sdk::World> world;
+    const std::unordered_set<Entity>* ignoreSet = nullptr; // installed for one raycast
+    std::vector<Sdk::TouchEvent> touchScratch;
 };
 
 } // namespace OrbEngine

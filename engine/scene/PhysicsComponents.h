@@ -18,6 +18,8 @@ namespace OrbEngine {
 class PhysicsActor;
 class PhysicsController;
 class PhysicsMaterial;
+class PhysicsTriangleMesh;
+class PhysicsConvexMesh;
 class MeshVertices;
 
 class RigidBodyComponent : public Component {
@@ -66,20 +68,32 @@ public:
     bool trigger = false;
 };
 
+// Mesh colliders get their shape from the cooked mesh of their mesh node. Whoever cooks it
+// hands it over with setCookedMesh(); until then the collider has no shape, and a rigid body
+// added later attaches it once the cooked mesh is known.
 class TriangleColliderComponent : public ColliderComponent {
 public:
+    // Keeps the cooked mesh (which must outlive the collider) and, when the entity has a rigid
+    // body, adds the shape to it now.
+    void setCookedMesh(Scene& scene, const PhysicsTriangleMesh& mesh);
+
     MeshVertices* mesh = nullptr;
     PhysicsMaterial* physicsMaterial = nullptr;
     std::string meshNode;
     bool trigger = false;
+    const PhysicsTriangleMesh* cookedMesh = nullptr; // not owned; the mesh node keeps it
 };
 
 class ConvexColliderComponent : public ColliderComponent {
 public:
+    // As TriangleColliderComponent::setCookedMesh.
+    void setCookedMesh(Scene& scene, const PhysicsConvexMesh& mesh);
+
     MeshVertices* mesh = nullptr;
     PhysicsMaterial* physicsMaterial = nullptr;
     std::string meshNode;
     bool trigger = false;
+    const PhysicsConvexMesh* cookedMesh = nullptr; // not owned; the mesh node keeps it
 };
 
 class CharacterControllerComponent : public Component {

@@ -1,6 +1,10 @@
 // Creation of the physics components: rigid bodies, colliders and character controllers.
+// Colliders and the rigid body may come in either order: a rigid body attaches the colliders
+// its entity already has, a collider added later attaches itself to the existing rigid body.
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsController.h"
+#include "engine/physics/PhysicsMaterial.h"
+#include "engine/physics/PhysicsMesh.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
 
@@ -32,44 +36,117 @@ void CharacterControllerComponent::onRemove(Scene&) {
     controller.reset();
 }
 
+namespace {
+PhysicsActor* actorOf(Scene& scene, Entity entity) {
+    RigidBodyComponent* body = scene.tryGet<RigidBodyComponent>(entity);
+    return body ? body->actor.get() : nullptr;
+}
 
-RigidBodyComponent& Scene::createComponent(Entity entity, const RigidBodyDesc&) {
+void attachMeshShape(PhysicsActor& actor, TriangleColliderComponent& collider) {
+    if (collider.cookedMesh && collider.physicsMaterial)
+        collider.shapeId =
+            actor.addTriangleMeshShape(*collider.physicsMaterial, *collider.cookedMesh, collider.trigger);
+}
+
+void attachMeshShape(PhysicsActor& actor, ConvexColliderComponent& collider) {
+    if (collider.cookedMesh && collider.physicsMaterial)
+        collider.shapeId =
+            actor.addConvexMeshShape(*collider.physicsMaterial, *collider.cookedMesh, collider.trigger);
+}
+
+template <typename Collider, typename Mesh>
+void replaceCookedMesh(Scene& scene, Collider& collider, const Mesh& mesh) {
+    PhysicsActor* actor = actorOf(scene, collider.entity);
+    if (actor && collider.shapeId != 0)
+        actor->removeShape(collider.shapeId);
+    collider.shapeId = 0;
+    collider.cookedMesh = &mesh;
+    if (actor)
+        attachMeshShape(*actor, collider);
+}
+} // namespace
+
+void TriangleColliderComponent::setCookedMesh(Scene& scene, const PhysicsTriangleMesh& cooked) {
+    replaceCookedMesh(scene, *this, cooked);
+}
+
+void ConvexColliderComponent::setCookedMesh(Scene& scene, const PhysicsConvexMesh& cooked) {
+    replaceCookedMesh(scene, *this, cooked);
+}
+
+RigidBodyComponent& Scene::createComponent(Entity entity, const RigidBodyDesc& desc) {
     RigidBodyComponent component;
     component.entity = entity;
-    return components->add(std::move(component));
+    components->add(std::move(component));
+    auto actor = std::make_unique<PhysicsActor>(*this, entity, desc);
+    PhysicsActor& a = *actor;
+    get<RigidBodyComponent>(entity).actor = std::move(actor);
+
+    if (auto* box = tryGet<BoxColliderComponent>(entity))
+        box->shapeId = a.addBoxShape(*box->physicsMaterial, box->halfSize, box->offset, box->trigger);
+    if (auto* sphere = tryGet<SphereColliderComponent>(entity))
+        sphere->shapeId =
+            a.addSphereShape(*sphere->physicsMaterial, sphere->radius, sphere->offset, sphere->trigger);
+    if (auto* capsule = tryGet<CapsuleColliderComponent>(entity))
+        capsule->shapeId = a.addCapsuleShape(*capsule->physicsMaterial, capsule->radius, capsule->halfHeight,
+                                             capsule->offset, capsule->trigger);
+    if (auto* triangles = tryGet<TriangleColliderComponent>(entity))
+        attachMeshShape(a, *triangles);
+    if (auto* convex = tryGet<ConvexColliderComponent>(entity))
+        attachMeshShape(a, *convex);
+    a.addToScene();
+    return get<RigidBodyComponent>(entity);
 }
 
 BoxColliderComponent& Scene::createComponent(Entity entity, const BoxColliderDesc& desc) {
     BoxColliderComponent component;
     component.entity = entity;
+    component.physicsMaterial = getPhysicsMaterial(desc.material);
     component.halfSize = desc.halfSize;
     component.offset = desc.offset;
     component.trigger = desc.trigger;
-    return components->add(std::move(component));
+    BoxColliderComponent& stored = components->add(std::move(component));
+    if (PhysicsActor* actor = actorOf(*this, entity))
+        stored.shapeId =
+            actor->addBoxShape(*stored.physicsMaterial, stored.halfSize, stored.offset, stored.trigger);
+    return stored;
 }
 
 SphereColliderComponent& Scene::createComponent(Entity entity, const SphereColliderDesc& desc) {
     SphereColliderComponent component;
     component.entity = entity;
+    component.physicsMaterial = getPhysicsMaterial(desc.material);
     component.radius = desc.radius;
     component.offset = desc.offset;
     component.trigger = desc.trigger;
-    return components->add(std::move(component));
+    SphereColliderComponent& stored = components->add(std::move(component));
+    if (PhysicsActor* actor = actorOf(*this, entity))
+        stored.shapeId =
+            actor->addSphereShape(*stored.physicsMaterial, stored.radius, stored.offset, stored.trigger);
+    return stored;
 }
 
 CapsuleColliderComponent& Scene::createComponent(Entity entity, const CapsuleColliderDesc& desc) {
     CapsuleColliderComponent component;
     component.entity = entity;
+    component.physicsMaterial = getPhysicsMaterial(desc.material);
     component.radius = desc.radius;
     component.halfHeight = desc.halfHeight;
     component.offset = desc.offset;
     component.trigger = desc.trigger;
-    return components->add(std::move(component));
+    CapsuleColliderComponent& stored = components->add(std::move(component));
+    if (PhysicsActor* actor = actorOf(*this, entity))
+        stored.shapeId = actor->addCapsuleShape(*stored.physicsMaterial, stored.radius, stored.halfHeight,
+                                                stored.offset, stored.trigger);
+    return stored;
 }
 
+// The cooked mesh of the node comes from the mesh resource; until it is handed over through
+// setCookedMesh() the collider stores its values only.
 TriangleColliderComponent& Scene::createComponent(Entity entity, const MeshColliderDesc& desc) {
     TriangleColliderComponent component;
     component.entity = entity;
+    component.physicsMaterial = getPhysicsMaterial(desc.material);
     component.meshNode = desc.meshNode;
     component.trigger = desc.trigger;
     return components->add(std::move(component));
@@ -78,15 +155,20 @@ TriangleColliderComponent& Scene::createComponent(Entity entity, const MeshColli
 ConvexColliderComponent& Scene::createConvexCollider(Entity entity, const MeshColliderDesc& desc) {
     ConvexColliderComponent component;
     component.entity = entity;
+    component.physicsMaterial = getPhysicsMaterial(desc.material);
     component.meshNode = desc.meshNode;
     component.trigger = desc.trigger;
     return components->add(std::move(component));
 }
 
-CharacterControllerComponent& Scene::createComponent(Entity entity, const CharacterControllerDesc&) {
+CharacterControllerComponent& Scene::createComponent(Entity entity, const CharacterControllerDesc& desc) {
     CharacterControllerComponent component;
     component.entity = entity;
-    return components->add(std::move(component));
+    components->add(std::move(component));
+    auto controller = std::make_unique<PhysicsController>(*this, entity, desc);
+    CharacterControllerComponent& stored = get<CharacterControllerComponent>(entity);
+    stored.controller = std::move(controller);
+    return stored;
 }
 
 } // namespace OrbEngine

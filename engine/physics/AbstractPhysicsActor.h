@@ -1,0 +1,26 @@
+// What the physics SDK's objects lead back to: every body and character in a physics world
+// carries a pointer to one of these as its user data, so a report about any of them finds its
+// scene and entity.
+#pragma once
+
+#include "engine/scene/Entity.h"
+
+namespace OrbEngine {
+
+class Scene;
+
+enum class PhysicsActorKind : int {
+    Controller = 0, // a PhysicsController
+    RigidBody = 1,  // a PhysicsActor
+};
+
+class AbstractPhysicsActor {
+public:
+    virtual ~AbstractPhysicsActor() = default;
+    virtual PhysicsActorKind getKind() const = 0;
+
+    Scene* scene = nullptr; // not owned
+    Entity entity = NullEntity;
+};
+
+} // namespace OrbEngine

@@ -1,0 +1,139 @@
+#include "engine/physics/PhysicsScene.h"
+
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/EngineContext.h"
+#include "engine/core/Log.h"
+#include "engine/physics/AbstractPhysicsActor.h"
+#include "engine/physics/PhysicsActor.h"
+#include "engine/physics/PhysicsController.h"
+#include "engine/physics/PhysicsCore.h"
+#include "engine/physics/PhysicsEvents.h"
+#include "engine/scene/Components.h"
+#include "engine/scene/Scene.h"
+
+namespace OrbEngine {
+
+PhysicsScene::PhysicsScene() {
+    PhysicsCore* core = EngineContext::get().physics.get();
+    if (!core) {
+        ORB_ERROR(
+            "The physics core is gone: a physics scene was created after the engine context was destroyed");
+        FatalError("Error creating PhysXScene!");
+    }
+    timeStep = core->fixedTimeStep;
+    Sdk::WorldDesc desc;
+    desc.gravity = core->gravity;
+    desc.solverIterations = static_cast<int>(core->solverPositionIterations);
+    world = std::make_unique<Sdk::World>(desc);
+}
+
+PhysicsScene::~PhysicsScene() = default;
+
+bool PhysicsScene::step(float frameTime, Scene& scene) {
+    accumulator += frameTime;
+    if (accumulator < timeStep)
+        return false;
+    int steps = static_cast<int>(accumulator / timeStep);
+    if (steps > 4)
+        steps = 4;
+    for (int i = 0; i < steps; ++i) {
+        accumulator -= timeStep;
+        scene.forEachScript([this](NativeScript& script) { script.onFixedUpdate(Timestep(timeStep)); });
+        scene.runDeferredActions();
+        // By index: a hit report may create controllers.
+        for (std::size_t c = 0; c < controllers.size(); ++c)
+            controllers[c]->update(timeStep);
+        world->simulate(timeStep);
+        reportTouches(scene);
+    }
+    writeBack(scene);
+    return true;
+}
+
+void PhysicsScene::reportTouches(Scene& scene) {
+    // A copy: scripts may add bodies while the reports are delivered.
+    touchScratch.assign(world->touchEvents().begin(), world->touchEvents().end());
+    for (const Sdk::TouchEvent& event : touchScratch) {
+        const auto* first = static_cast<const AbstractPhysicsActor*>(event.userData0);
+        const auto* second = static_cast<const AbstractPhysicsActor*>(event.userData1);
+        if (!first || !second)
+            continue;
+        const Entity a = first->entity;
+        const Entity b = second->entity;
+        if (event.trigger) {
+            auto callback = event.found ? &NativeScript::onTriggerEnter : &NativeScript::onTriggerExit;
+            notifyScript(scene, a, callback, b);
+            notifyScript(scene, b, callback, a);
+        } else {
+            auto callback = event.found ? &NativeScript::onCollisionEnter : &NativeScript::onCollisionExit;
+            notifyScript(scene, a, callback, b);
+            notifyScript(scene, b, callback, a);
+        }
+    }
+}
+
+void PhysicsScene::writeBack(Scene& scene) {
+    for (Sdk::Body* body : world->activeBodies()) {
+        const auto* owner = static_cast<const AbstractPhysicsActor*>(body->userData);
+        if (!owner || owner->getKind() != PhysicsActorKind::RigidBody)
+            continue;
+        if (body->isDynamic() && body->isSleeping())
+            continue;
+        TransformComponent* transform = scene.tryGet<TransformComponent>(owner->entity);
+        if (!transform)
+            continue;
+        const Sdk::Pose pose = body->globalPose();
+        transform->worldPosition = pose.position;
+        transform->worldRotationQuat = pose.rotation;
+        transform->worldRotation = glm::eulerAngles(pose.rotation);
+        transform->worldDirty = true;
+    }
+    for (PhysicsController* controller : controllers) {
+        TransformComponent* transform = scene.tryGet<TransformComponent>(controller->entity);
+        if (!transform)
+            continue;
+        glm::vec3 position = controller->getPosition();
+        if (const auto* box = scene.tryGet<BoxColliderComponent>(controller->entity))
+            position -= box->offset;
+        if (const auto* capsule = scene.tryGet<CapsuleColliderComponent>(controller->entity))
+            position -= capsule->offset;
+        transform->worldPosition = position;
+        transform->worldRotation = glm::eulerAngles(transform->worldRotationQuat);
+        transform->worldDirty = true;
+    }
+}
+
+namespace {
+bool ignoredByScene(const void* context, const void* userData) {
+    const auto* set = static_cast<const std::unordered_set<Entity>*>(context);
+    if (!set || set->empty() || !userData)
+        return false;
+    return set->contains(static_cast<const AbstractPhysicsActor*>(userData)->entity);
+}
+} // namespace
+
+RaycastResult PhysicsScene::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                    const std::unordered_set<Entity>& ignore) {
+    RaycastResult result;
+    const float length = glm::length(direction);
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return result;
+    ignoreSet = &ignore;
+    Sdk::RayHit hit;
+    const bool found =
+        world->raycast(origin, direction / length, maxDistance, ignoredByScene, ignoreSet, hit);
+    ignoreSet = nullptr;
+    if (!found || !hit.userData)
+        return result;
+    result.hit = true;
+    result.entity = static_cast<const AbstractPhysicsActor*>(hit.userData)->entity;
+    result.position = hit.position;
+    result.distance = hit.distance;
+    return result;
+}
+
+} // namespace OrbEngine

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/PhysicsMesh.h"
+#include "tests/physics/PhysicsFixture.h"
+
+using namespace OrbEngine;
+using OrbTest::PhysicsCall;
+using OrbTest::PhysicsTest;
+
+namespace {
+
+std::vector<glm::vec3> cubePoints(float half) {
+    std::vector<glm::vec3> points;
+    for (int i = 0; i < 8; ++i)
+        points.emplace_back(i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half);
+    return points;
+}
+
+TEST_F(PhysicsTest, TriggerEnterAndExitOnceEachOnBothScripts) {
+    const Entity coin = entity(glm::vec3(0.0f, 0.5f, 0.0f), glm::vec3(0.1f));
+    SphereColliderDesc sphere;
+    sphere.radius = 1.4f;
+    sphere.trigger = true;
+    scene->createComponent(coin, sphere);
+    scene->createComponent(coin, RigidBodyDesc{});
+    withScript(coin);
+
+    const Entity ball = dynamicSphere(glm::vec3(-2.0f, 0.5f, 0.0f), 0.25f, false);
+    withScript(ball);
+    actorOf(ball).setLinearVelocity(glm::vec3(3.0f, 0.0f, 0.0f));
+    steps(120);
+
+    EXPECT_EQ(calls, (std::vector<PhysicsCall>{{"triggerEnter", coin, ball},
+                                               {"triggerEnter", ball, coin},
+                                               {"triggerExit", coin, ball},
+                                               {"triggerExit", ball, coin}}));
+    EXPECT_NEAR(actorOf(ball).getLinearVelocity().x, 3.0f, 1e-4f) << "a trigger does not push";
+}
+
+TEST_F(PhysicsTest, ProjectileTouchingAKinematicGhostReportsEnterAndExitOnBoth) {
+    static const PhysicsConvexMesh hull = cookConvexMesh(cubePoints(0.5f));
+    const Entity ghost = entity(glm::vec3(0.0f, 1.0f, 0.0f));
+    ConvexColliderComponent& collider = scene->createConvexCollider(ghost, MeshColliderDesc{});
+    collider.setCookedMesh(*scene, hull);
+    RigidBodyDesc ghostDesc = dynamicDesc(0.0f);
+    ghostDesc.kinematic = true;
+    scene->createComponent(ghost, ghostDesc);
+    withScript(ghost);
+
+    const Entity shot = entity(glm::vec3(0.0f, 1.0f, 4.0f), glm::vec3(0.15f));
+    SphereColliderDesc sphere;
+    sphere.material = "projectiles";
+    scene->createComponent(shot, sphere);
+    withScript(shot);
+    RigidBodyDesc shotDesc = dynamicDesc(5.0f);
+    shotDesc.disableGravity = true;
+    shotDesc.continuousCollision = true;
+    scene->createComponent(shot, shotDesc);
+    actorOf(shot).addForce(glm::vec3(0.0f, 0.0f, -8000.0f));
+
+    // Kinematic pairs get no response: the shot passes through, touching on the way.
+    steps(20);
+    EXPECT_EQ(calls, (std::vector<PhysicsCall>{{"collisionEnter", ghost, shot},
+                                               {"collisionEnter", shot, ghost},
+                                               {"collisionExit", ghost, shot},
+                                               {"collisionExit", shot, ghost}}));
+    EXPECT_LT(actorOf(shot).getGlobalPosition().z, -0.5f);
+    EXPECT_EQ(actorOf(ghost).getGlobalPosition(), glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
+TEST_F(PhysicsTest, RayFromInsideTheIgnoredPlayerReturnsTheWall) {
+    floorBox(0.0f);
+    const Entity player = character(glm::vec3(0.0f));
+    const Entity wall = entity(glm::vec3(5.0f, 1.0f, 0.0f));
+    BoxColliderDesc box;
+    box.halfSize = glm::vec3(0.5f, 2.0f, 5.0f);
+    scene->createComponent(wall, box);
+    scene->createComponent(wall, RigidBodyDesc{});
+
+    const glm::vec3 centre = controllerOf(player).getPosition();
+    const RaycastResult hit =
+        scene->physicsScene->raycast(centre, glm::vec3(2.0f, 0.0f, 0.0f), 100.0f, {player});
+    EXPECT_TRUE(hit.hit);
+    EXPECT_EQ(hit.entity, wall);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.position.x, 4.5f, 1e-3f);
+
+    // From outside, the same ray finds the player itself.
+    const RaycastResult fromOutside = scene->physicsScene->raycast(centre - glm::vec3(3.0f, 0.0f, 0.0f),
+                                                                   glm::vec3(1.0f, 0.0f, 0.0f), 100.0f);
+    EXPECT_EQ(fromOutside.entity, player);
+    EXPECT_NEAR(fromOutside.distance, 2.5f, 5e-3f);
+}
+
+TEST_F(PhysicsTest, RayThatMeetsNothingReturnsZeros) {
+    const Entity ground = floorBox(0.0f);
+    for (const glm::vec3& direction : {glm::vec3(0, 1, 0), glm::vec3(0, -1, 0), glm::vec3(0.0f)}) {
+        const RaycastResult hit = scene->physicsScene->raycast(glm::vec3(0.0f, 5.0f, 0.0f), direction, 2.0f);
+        EXPECT_FALSE(hit.hit);
+        EXPECT_EQ(hit.entity, NullEntity);
+        EXPECT_EQ(hit.position, glm::vec3(0.0f));
+        EXPECT_EQ(hit.distance, 0.0f);
+    }
+    EXPECT_EQ(scene->physicsScene->raycast(glm::vec3(0, 5, 0), glm::vec3(0, -1, 0), 10.0f).entity, ground);
+}
+
+TEST_F(PhysicsTest, RaysPassThroughTriggers) {
+    const Entity coin = entity(glm::vec3(0.0f, 1.0f, 0.0f));
+    SphereColliderDesc sphere;
+    sphere.trigger = true;
+    scene->createComponent(coin, sphere);
+    scene->createComponent(coin, RigidBodyDesc{});
+    const Entity ground = floorBox(0.0f);
+    const RaycastResult hit = scene->physicsScene->raycast(glm::vec3(0, 5, 0), glm::vec3(0, -1, 0), 10.0f);
+    EXPECT_EQ(hit.entity, ground);
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, ControllerHitsReachBothScripts) {
+    floorBox(0.0f);
+    const Entity player = character(glm::vec3(0.0f));
+    withScript(player);
+    const Entity crate = entity(glm::vec3(1.2f, 0.5f, 0.0f));
+    scene->createComponent(crate, BoxColliderDesc{});
+    scene->createComponent(crate, dynamicDesc(20.0f));
+    withScript(crate);
+    settle();
+    calls.clear();
+    controllerOf(player).move(glm::vec3(0.5f, 0.0f, 0.0f));
+    steps(1);
+    const PhysicsCall playerHit{"collisionEnter", player, crate};
+    const PhysicsCall crateHit{"collisionEnter", crate, player};
+    EXPECT_NE(std::find(calls.begin(), calls.end(), playerHit), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), crateHit), calls.end());
+}
+
+TEST_F(PhysicsTest, ControllerEntersCoinTriggers) {
+    floorBox(0.0f);
+    const Entity player = character(glm::vec3(0.0f));
+    withScript(player);
+    const Entity coin = entity(glm::vec3(2.0f, 0.5f, 0.0f), glm::vec3(0.1f));
+    SphereColliderDesc sphere;
+    sphere.radius = 1.4f;
+    sphere.trigger = true;
+    scene->createComponent(coin, sphere);
+    scene->createComponent(coin, RigidBodyDesc{});
+    settle();
+    calls.clear();
+    for (int i = 0; i < 60; ++i) {
+        controllerOf(player).move(glm::vec3(7.0f * Step, 0.0f, 0.0f));
+        steps(1);
+    }
+    std::vector<PhysicsCall> triggers;
+    for (const PhysicsCall& call : calls)
+        if (call.callback.starts_with("trigger"))
+            triggers.push_back(call);
+    EXPECT_EQ(triggers,
+              (std::vector<PhysicsCall>{{"triggerEnter", player, coin}, {"triggerExit", player, coin}}));
+}
+
+} // namespace
