@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "engine/physics/PhysicsMesh.h"
@@ -156,6 +158,58 @@ TEST_F(PhysicsTest, ControllerEntersCoinTriggers) {
             triggers.push_back(call);
     EXPECT_EQ(triggers,
               (std::vector<PhysicsCall>{{"triggerEnter", player, coin}, {"triggerExit", player, coin}}));
+}
+
+TEST_F(PhysicsTest, GhostMovingIntoAStandingPlayerReachesBothScripts) {
+    floorBox(0.0f);
+    const Entity player = character(glm::vec3(0.0f));
+    withScript(player);
+    const Entity ghost = entity(glm::vec3(3.0f, 1.0f, 0.0f));
+    scene->createComponent(ghost, BoxColliderDesc{});
+    RigidBodyDesc desc = dynamicDesc(0.0f);
+    desc.kinematic = true;
+    scene->createComponent(ghost, desc);
+    withScript(ghost);
+    settle();
+    calls.clear();
+    for (int i = 1; i <= 60; ++i) {
+        actorOf(ghost).setKinematicTarget(glm::vec3(3.0f - 0.1f * i, 1.0f, 0.0f));
+        steps(1);
+    }
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"collisionEnter", player, ghost}), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"collisionEnter", ghost, player}), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"collisionExit", player, ghost}), 1);
+}
+
+TEST_F(PhysicsTest, BodyWithASolidAndATriggerShapeRestsAndSenses) {
+    floorBox(0.0f);
+    const Entity post = entity(glm::vec3(0.0f, 0.5f, 3.0f));
+    BoxColliderDesc postBox;
+    postBox.halfSize = glm::vec3(0.2f);
+    scene->createComponent(post, postBox);
+    scene->createComponent(post, RigidBodyDesc{});
+    withScript(post);
+
+    const Entity cart = entity(glm::vec3(0.0f, 0.5f, 0.0f));
+    SphereColliderDesc wheel;
+    wheel.radius = 0.5f;
+    scene->createComponent(cart, wheel);
+    BoxColliderDesc sensor;
+    sensor.halfSize = glm::vec3(0.5f, 0.5f, 1.5f);
+    sensor.offset = glm::vec3(0.0f, 0.3f, 1.5f);
+    sensor.trigger = true;
+    scene->createComponent(cart, sensor);
+    scene->createComponent(cart, dynamicDesc());
+    withScript(cart);
+    steps(30);
+    EXPECT_NEAR(actorOf(cart).getGlobalPosition().y, 0.5f, 0.02f) << "the solid sphere rests on the floor";
+    std::vector<PhysicsCall> triggers;
+    for (const PhysicsCall& call : calls)
+        if (call.callback.starts_with("trigger"))
+            triggers.push_back(call);
+    EXPECT_EQ(triggers,
+              (std::vector<PhysicsCall>{{"triggerEnter", cart, post}, {"triggerEnter", post, cart}}))
+        << "the cart's trigger box senses the post, never the cart itself";
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST(PhysicsMaterialTest, BuiltInFileAndMissingMaterials) {
     };
     for (const Case& c :
          {Case{"default-physics-material", 0.6f, 0.6f, 0.0f}, Case{"projectiles", 0.2f, 0.15f, 0.6f},
-          Case{"no-such-material", 0.0f, 0.0f, 0.0f}}) {
+          Case{"felt", 0.9f, 0.8f, 0.0f}, Case{"no-such-material", 0.0f, 0.0f, 0.0f}}) {
         const PhysicsMaterial* material = getPhysicsMaterial(c.name);
         ASSERT_NE(material, nullptr) << c.name;
         EXPECT_FLOAT_EQ(material->staticFriction, c.staticFriction) << c.name;

@@ -330,6 +330,9 @@ void Body::Impl::rebuild() {
             sensor = std::make_unique<btCollisionObject>();
             sensor->setUserPointer(self);
             sensor->setUserIndex(KindBodySensor);
+            // A body never senses itself.
+            sensor->setIgnoreCollisionCheck(rigid.get(), true);
+            rigid->setIgnoreCollisionCheck(sensor.get(), true);
         }
         sensor->setCollisionShape(sensorShape);
         int sensorFlags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -340,7 +343,8 @@ void Body::Impl::rebuild() {
         sensor->setCollisionFlags(sensorFlags);
         if (dynamic)
             sensor->setActivationState(DISABLE_DEACTIVATION);
-    } else {
+    } else if (sensor) {
+        rigid->setIgnoreCollisionCheck(sensor.get(), false);
         sensor.reset();
     }
 
