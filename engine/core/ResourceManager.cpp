@@ -2,6 +2,7 @@
 
 #include "engine/assets/MeshVertices.h"
 #include "engine/core/XMLFile.h"
+#include "engine/physics/PhysicsMaterial.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/Texture.h"
@@ -16,6 +17,7 @@ ResourceManager::ResourceManager() {
     registerMap<Material>();
     registerMap<Texture2D>();
     registerMap<TextureCube>();
+    registerMap<PhysicsMaterial>();
 }
 
 ResourceManager::~ResourceManager() {

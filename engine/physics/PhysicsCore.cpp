@@ -43,16 +43,6 @@ PhysicsCore::PhysicsCore() {
     Sdk::initialize(logSdkError);
 }
 
-PhysicsCore::~PhysicsCore() {
-    materials.clear();
-    Sdk::shutdown();
-}
-
-PhysicsMaterial* PhysicsCore::getMaterial(const std::string& name) {
-    auto it = materials.find(name);
-    if (it == materials.end())
-        it = materials.emplace(name, loadPhysicsMaterial(name)).first;
-    return it->second.get();
-}
+PhysicsCore::~PhysicsCore() { Sdk::shutdown(); }
 
 } // namespace OrbEngine

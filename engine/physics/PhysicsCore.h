@@ -21,8 +21,6 @@ public:
     PhysicsCore(const PhysicsCore&) = delete;
     PhysicsCore& operator=(const PhysicsCore&) = delete;
 
-    // The material of that name, loaded on first use (see PhysicsMaterial.h). Never null.
-    PhysicsMaterial* getMaterial(const std::string& name);
 
     glm::vec3 gravity{0.0f, -9.81f, 0.0f}; // m/s²
     float fixedTimeStep = 1.0f / 60.0f;    // seconds
@@ -30,7 +28,6 @@ public:
     uint32_t solverVelocityIterations = 4; // the Bullet solver has one iteration count: the first
 
 private:
-    std::unordered_map<std::string, std::unique_ptr<PhysicsMaterial>> materials;
 };
 
 // The name an SDK error report carries for its code ("Warning", "Invalid Parameter", ...).

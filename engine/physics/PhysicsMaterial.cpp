@@ -5,7 +5,6 @@
 #include "engine/core/Assets.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/XMLFile.h"
-#include "engine/physics/PhysicsCore.h"
 
 namespace OrbEngine {
 
@@ -44,7 +43,7 @@ std::unique_ptr<PhysicsMaterial> loadResource<PhysicsMaterial>(const std::string
 }
 
 PhysicsMaterial* getPhysicsMaterial(const std::string& name) {
-    return EngineContext::get().physics->getMaterial(name);
+    return EngineContext::get().resourceManager->get<PhysicsMaterial>(name);
 }
 
 } // namespace OrbEngine

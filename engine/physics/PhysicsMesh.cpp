@@ -30,7 +30,7 @@ uint32_t PhysicsConvexMesh::getPolygonCount() const {
     return sdkMesh->polygonCount();
 }
 
-const ConvexDebugMeshData& PhysicsConvexMesh::getDebugMeshData() {
+const ConvexDebugMeshData& PhysicsConvexMesh::getDebugMeshData() const {
     if (debugData)
         return *debugData;
     auto data = std::make_unique<ConvexDebugMeshData>();

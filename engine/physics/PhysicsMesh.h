@@ -31,8 +31,9 @@ public:
     const std::vector<uint32_t>& getIndices() const;
 
     std::unique_ptr<Sdk::TriangleMesh> sdkMesh;
-    // Outline for the collider display, built from the cooked data on first use by the renderer.
-    std::shared_ptr<MeshVertices> debugMesh;
+    // Outline for the collider display, built from the cooked data on first use by the renderer
+    // (a cache: building it does not change the cooked mesh).
+    mutable std::shared_ptr<MeshVertices> debugMesh;
 };
 
 // Positions of a hull's outline: every polygon with its own copies of its vertices,
@@ -53,13 +54,13 @@ public:
     uint32_t getPolygonCount() const;
     // Built on the first call and kept. Fatal "Error create ConvexMesh Visualization Data" when
     // the hull's polygons cannot be read.
-    const ConvexDebugMeshData& getDebugMeshData();
+    const ConvexDebugMeshData& getDebugMeshData() const;
 
     std::unique_ptr<Sdk::ConvexMesh> sdkMesh;
-    std::shared_ptr<MeshVertices> debugMesh; // built from getDebugMeshData() by the renderer
+    mutable std::shared_ptr<MeshVertices> debugMesh; // built from getDebugMeshData() by the renderer
 
 private:
-    std::unique_ptr<ConvexDebugMeshData> debugData;
+    mutable std::unique_ptr<ConvexDebugMeshData> debugData;
 };
 
 // Welds points within MeshWeldTolerance and drops degenerate triangles. Fatal

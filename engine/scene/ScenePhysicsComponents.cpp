@@ -4,6 +4,9 @@
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsController.h"
 #include "engine/physics/PhysicsMaterial.h"
+#include "engine/assets/MeshVertices.h"
+#include "engine/assets/NodePhysicsMeshes.h"
+#include "engine/core/EngineContext.h"
 #include "engine/physics/PhysicsMesh.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
@@ -141,15 +144,20 @@ CapsuleColliderComponent& Scene::createComponent(Entity entity, const CapsuleCol
     return stored;
 }
 
-// The cooked mesh of the node comes from the mesh resource; until it is handed over through
-// setCookedMesh() the collider stores its values only.
+// The node's cooked mesh comes from the mesh resource (cooked once per node and kept there); it
+// becomes a shape now when the entity has a rigid body, else when the rigid body arrives.
 TriangleColliderComponent& Scene::createComponent(Entity entity, const MeshColliderDesc& desc) {
     TriangleColliderComponent component;
     component.entity = entity;
     component.physicsMaterial = getPhysicsMaterial(desc.material);
     component.meshNode = desc.meshNode;
     component.trigger = desc.trigger;
-    return components->add(std::move(component));
+    MeshVertices* mesh = EngineContext::get().resourceManager->get<MeshVertices>(desc.assetFile);
+    component.mesh = mesh;
+    components->add(std::move(component));
+    TriangleColliderComponent& stored = get<TriangleColliderComponent>(entity);
+    stored.setCookedMesh(*this, nodeTriangleMesh(*mesh, desc.meshNode));
+    return stored;
 }
 
 ConvexColliderComponent& Scene::createConvexCollider(Entity entity, const MeshColliderDesc& desc) {
@@ -158,7 +166,12 @@ ConvexColliderComponent& Scene::createConvexCollider(Entity entity, const MeshCo
     component.physicsMaterial = getPhysicsMaterial(desc.material);
     component.meshNode = desc.meshNode;
     component.trigger = desc.trigger;
-    return components->add(std::move(component));
+    MeshVertices* mesh = EngineContext::get().resourceManager->get<MeshVertices>(desc.assetFile);
+    component.mesh = mesh;
+    components->add(std::move(component));
+    ConvexColliderComponent& stored = get<ConvexColliderComponent>(entity);
+    stored.setCookedMesh(*this, nodeConvexMesh(*mesh, desc.meshNode));
+    return stored;
 }
 
 CharacterControllerComponent& Scene::createComponent(Entity entity, const CharacterControllerDesc& desc) {

@@ -1,8 +1,14 @@
 // Scene::render: what one frame hands to the renderer.
+#include <algorithm>
 #include <cstdio>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/assets/MeshVertices.h"
 #include "engine/core/Application.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsMesh.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
@@ -110,8 +116,48 @@ void Scene::render(Renderer& renderer) {
 namespace OrbEngine {
 
 void Scene::submitColliderOutlines(Renderer& renderer) {
-    // Outline meshes arrive with the mesh and physics subsystems.
-    (void)renderer;
+    ResourceManager& resources = *EngineContext::get().resourceManager;
+    auto& transforms = view<TransformComponent>();
+    auto translate = [](const glm::vec3& t) { return glm::translate(glm::mat4(1.0f), t); };
+    auto scale = [](const glm::vec3& s) { return glm::scale(glm::mat4(1.0f), s); };
+
+    for (const BoxColliderComponent& box : view<BoxColliderComponent>()) {
+        const TransformComponent& t = transforms.get(box.entity);
+        renderer.submitCollider(*resources.get<MeshVertices>("ORB_CubeMesh"),
+                                translate(box.offset) * t.worldMatrix * scale(2.0f * box.halfSize));
+    }
+    for (const SphereColliderComponent& sphere : view<SphereColliderComponent>()) {
+        const TransformComponent& t = transforms.get(sphere.entity);
+        renderer.submitCollider(*resources.get<MeshVertices>("ORB_SphereMesh_16_16"),
+                                translate(sphere.offset) * t.worldMatrix * scale(glm::vec3(sphere.radius)));
+    }
+    for (const CapsuleColliderComponent& capsule : view<CapsuleColliderComponent>()) {
+        const TransformComponent& t = transforms.get(capsule.entity);
+        const float radius = capsule.radius * std::max(t.worldScale.x, t.worldScale.z);
+        const float height = 2.0f * capsule.halfHeight * t.worldScale.y;
+        renderer.submitCollider(*resources.get<MeshVertices>(capsuleOutlineMeshName(radius, height)),
+                                translate(t.worldPosition + capsule.offset));
+    }
+    for (const TriangleColliderComponent& collider : view<TriangleColliderComponent>()) {
+        const TransformComponent& t = transforms.get(collider.entity);
+        if (!collider.cookedMesh)
+            continue;
+        const PhysicsTriangleMesh& cooked = *collider.cookedMesh;
+        if (!cooked.debugMesh)
+            cooked.debugMesh = createPositionsMesh(cooked.getVertices(), cooked.getIndices());
+        renderer.submitCollider(*cooked.debugMesh, scale(t.worldScale) * translate(t.worldPosition));
+    }
+    for (const ConvexColliderComponent& collider : view<ConvexColliderComponent>()) {
+        const TransformComponent& t = transforms.get(collider.entity);
+        if (!collider.cookedMesh)
+            continue;
+        const PhysicsConvexMesh& cooked = *collider.cookedMesh;
+        if (!cooked.debugMesh) {
+            const ConvexDebugMeshData& data = cooked.getDebugMeshData();
+            cooked.debugMesh = createPositionsMesh(data.positions, data.indices);
+        }
+        renderer.submitCollider(*cooked.debugMesh, translate(t.worldPosition) * scale(t.worldScale));
+    }
 }
 
 } // namespace OrbEngine
