@@ -129,6 +129,7 @@ public:
     std::unordered_map<Entity, std::vector<Entity>> children; // in creation order
     std::unordered_map<Entity, Entity> parents;
 
+    std::string name; // the file the scene was loaded from, for messages
     std::vector<std::function<void()>> deferredActions;
     std::unique_ptr<ComponentManager> components;
     int32_t viewportWidth = 0;

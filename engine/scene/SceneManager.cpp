@@ -20,6 +20,7 @@ void SceneManager::loadScene(const std::string& path) {
     const std::string fullPath = gamePath(path);
     XMLFile* file = EngineContext::get().resourceManager->get<XMLFile>(fullPath);
     auto scene = std::make_unique<Scene>(viewportWidth, viewportHeight);
+    scene->name = fullPath;
     loadSceneContent(*scene, *file, fullPath);
     pendingScene = std::move(scene);
 }

@@ -1,0 +1,111 @@
+#include "game/MenuScripts.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Assets.h"
+#include "engine/core/EngineContext.h"
+#include "engine/platform/Input.h"
+#include "engine/renderer/Texture.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Font.h"
+#include "game/GameConstants.h"
+#include "game/SceneContract.h"
+
+using namespace OrbEngine;
+
+namespace Game {
+
+void MenuScript::onCreate() {
+    Input::setCursorMode(CursorMode::Normal);
+    UiCanvasComponent& ui = canvas();
+    for (const std::string& name : buttonNames) {
+        requireElement<UiRect>(*scene, ui, name + "Button", "UiRect");
+        requireElement<UiText>(*scene, ui, name + "Text", "UiText");
+    }
+}
+
+UiCanvasComponent& MenuScript::canvas() { return requireComponent<UiCanvasComponent>(*scene, "canvas", "UiCanvasComponent"); }
+
+bool MenuScript::inside(const std::string& name, float x, float y) {
+    return canvas().get<UiRect>(name + "Button")->containsPoint({x, y});
+}
+
+void MenuScript::onMouseMoved(MouseMovedEvent& event) {
+    UiCanvasComponent& ui = canvas();
+    for (const std::string& name : buttonNames) {
+        UiRect& button = *ui.get<UiRect>(name + "Button");
+        UiText& label = *ui.get<UiText>(name + "Text");
+        const bool hovered = button.containsPoint({event.x, event.y});
+        label.color = hovered ? glm::vec4(0.8f, 0.0f, 0.0f, 1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        button.lineWidth = hovered ? 5.0f : 0.0f;
+        label.contentDirty = true;
+        button.contentDirty = true;
+    }
+}
+
+void StartScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
+    UiCanvasComponent& ui = canvas();
+    if (ui.contains("controlsOverlay")) {
+        ui.removeElement("controlsOverlay");
+        ui.removeElement("controlsImage");
+        ui.removeElement("controlsClose");
+        return;
+    }
+    if (inside("play", event.x, event.y))
+        EngineContext::get().sceneManager->loadScene(GameScenePath);
+    if (inside("controls", event.x, event.y))
+        openControls();
+    if (inside("exit", event.x, event.y))
+        Application::get()->running = false;
+}
+
+void StartScript::openControls() {
+    UiCanvasComponent& ui = canvas();
+    auto vw = [](float percent) { return UiLength{percent / 100.0f, LengthUnit::ViewportWidth}; };
+    auto vh = [](float percent) { return UiLength{percent / 100.0f, LengthUnit::ViewportHeight}; };
+
+    UiRect& overlay = ui.createRect("controlsOverlay");
+    overlay.width = vw(80);
+    overlay.height = vh(85);
+    overlay.fillColor = {1.0f, 1.0f, 1.0f, 0.8f};
+    overlay.left = vw(50);
+    overlay.top = vh(50);
+    overlay.xAlign = HorizontalAlignment::Center;
+    overlay.yAlign = VerticalAlignment::Center;
+    overlay.zIndex = 10;
+
+    ResourceManager& resources = *EngineContext::get().resourceManager;
+    const std::string imagePath = gamePath("controls.png");
+    if (!resources.has<Texture2D>(imagePath))
+        resources.add<Texture2D>(imagePath, std::make_unique<Texture2D>(imagePath, false, TextureWrap::Repeat,
+                                                                         TextureFilter::Linear, 1.0f));
+    UiRect& image = ui.createRect("controlsImage");
+    image.width = vw(65);
+    image.height = vh(80);
+    image.fillColor = {1.0f, 1.0f, 1.0f, 1.0f};
+    image.texture = resources.get<Texture2D>(imagePath);
+    image.left = vw(50);
+    image.top = vh(50);
+    image.xAlign = HorizontalAlignment::Center;
+    image.yAlign = VerticalAlignment::Center;
+    image.zIndex = 11;
+
+    UiText& close = ui.createText("controlsClose");
+    close.text = "X";
+    close.font = resources.get<Font>(GameFont);
+    close.size = vw(5);
+    close.color = {0.0f, 0.0f, 0.0f, 1.0f};
+    close.left = vw(86.5f);
+    close.top = vh(12.5f);
+    close.xAlign = HorizontalAlignment::Center;
+    close.yAlign = VerticalAlignment::Center;
+    close.zIndex = 11;
+}
+
+void EndScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
+    if (inside("again", event.x, event.y))
+        EngineContext::get().sceneManager->loadScene(GameScenePath);
+    if (inside("exit", event.x, event.y))
+        Application::get()->running = false;
+}
+
+} // namespace Game

@@ -1,0 +1,50 @@
+// The menu screens. StartScript runs the start screen (Play, Controls with its overlay, Exit);
+// EndScript runs the win and lost screens (Again, Exit). Both expect an entity "canvas" whose
+// canvas holds each button as a UiRect "<name>Button" with its label UiText "<name>Text", and
+// check that when they are created.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/scene/NativeScript.h"
+
+namespace OrbEngine {
+class UiCanvasComponent;
+}
+
+namespace Game {
+
+// Hover highlighting and hit tests for a set of labelled buttons.
+class MenuScript : public OrbEngine::NativeScript {
+public:
+    void onCreate() override;
+    void onMouseMoved(OrbEngine::MouseMovedEvent& event) override;
+
+protected:
+    explicit MenuScript(std::vector<std::string> buttons) : buttonNames(std::move(buttons)) {}
+    OrbEngine::UiCanvasComponent& canvas();
+    // Whether the mouse position (window pixels from the top-left) lies on "<name>Button".
+    bool inside(const std::string& name, float x, float y);
+
+private:
+    std::vector<std::string> buttonNames;
+};
+
+class StartScript : public MenuScript {
+public:
+    StartScript() : MenuScript({"play", "controls", "exit"}) {}
+    void onMouseButtonPressed(OrbEngine::MouseButtonPressedEvent& event) override;
+
+private:
+    void openControls();
+};
+
+class EndScript : public MenuScript {
+public:
+    EndScript() : MenuScript({"again", "exit"}) {}
+    void onMouseButtonPressed(OrbEngine::MouseButtonPressedEvent& event) override;
+};
+
+} // namespace Game

@@ -1,0 +1,302 @@
+#include "game/PlayerScript.h"
+
+#include <cmath>
+#include <cstdio>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtx/rotate_vector.hpp>
+
+#include "engine/assets/Animation.h"
+#include "engine/core/EngineContext.h"
+#include "engine/physics/PhysicsActor.h"
+#include "engine/physics/PhysicsController.h"
+#include "engine/physics/PhysicsScene.h"
+#include "engine/platform/Input.h"
+#include "engine/scene/Components.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Font.h"
+#include "game/GameConstants.h"
+#include "game/GhostsController.h"
+#include "game/SceneContract.h"
+
+using namespace OrbEngine;
+
+namespace Game {
+
+namespace {
+
+constexpr float WalkSpeed = 7.0f;          // units per second
+constexpr float JumpHeight = 0.5f;         // units
+constexpr float RefillSeconds = 5.0f;      // one projectile back every 5 seconds
+constexpr float ShotForce = 8000.0f;       // newtons, for one fixed step
+constexpr float LookUpLimit = 0.17453292f; // +10 degrees
+constexpr float LookDownLimit = -1.3962634f;
+const glm::vec3 RespawnPoint{0.0f, 2.0f, 10.0f};
+
+glm::vec3 lookDirection(float pitch, float yaw) {
+    return glm::normalize(glm::quat(glm::vec3(pitch, yaw, 0.0f)) * glm::vec3(0, 0, -1));
+}
+
+UiLength vw(float percent) { return {percent / 100.0f, LengthUnit::ViewportWidth}; }
+UiLength vh(float percent) { return {percent / 100.0f, LengthUnit::ViewportHeight}; }
+
+} // namespace
+
+std::string PlayerScript::countdownText(float seconds) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(seconds));
+    std::string text = buffer;
+    const auto point = text.find('.');
+    return point == std::string::npos ? text : text.substr(0, std::min(text.size(), point + 3));
+}
+
+UiCanvasComponent& PlayerScript::hud() {
+    return requireComponent<UiCanvasComponent>(*scene, "inGameCanvas", "UiCanvasComponent");
+}
+
+PhysicsController& PlayerScript::controller() {
+    CharacterControllerComponent* component = scene->tryGet<CharacterControllerComponent>(entity);
+    if (!component || !component->controller)
+        FatalError(scene->name + ": entity \"player\" needs a CharacterControllerComponent");
+    return *component->controller;
+}
+
+Entity PlayerScript::playerMesh() { return requireEntity(*scene, "playerMesh"); }
+
+void PlayerScript::onCreate() {
+    // Everything the player needs must be there before the first frame.
+    UiCanvasComponent& ui = hud();
+    requireElement<UiCircle>(*scene, ui, "cross", "UiCircle");
+    requireElement<UiRect>(*scene, ui, "projectilesAmount", "UiRect");
+    requireElement<UiRect>(*scene, ui, "coinsAmount", "UiRect");
+    for (int life = 0; life < static_cast<int>(lives); ++life)
+        if (!ui.contains("live" + std::to_string(life)))
+            FatalError(scene->name + ": the canvas needs an element with id \"live" + std::to_string(life) + "\"");
+    const auto& children = scene->getChildren(entity);
+    if (children.empty() || !scene->has<CameraComponent>(children.front()))
+        FatalError(scene->name + ": the first child of entity \"player\" must be the camera (CameraComponent)");
+    requireComponent<AnimatedMeshRendererComponent>(*scene, "playerMesh", "AnimatedMeshRendererComponent");
+    controller();
+
+    Input::setCursorMode(CursorMode::Disabled);
+    lastMousePosition = Input::getMousePosition();
+    raycastIgnore.insert(entity);
+    startRound();
+}
+
+void PlayerScript::startRound() {
+    UiCanvasComponent& ui = hud();
+    Font* font = EngineContext::get().resourceManager->get<Font>(GameFont);
+
+    UiText& start = ui.createText("start");
+    start.text = "START IN";
+    start.font = font;
+    start.top = vh(30);
+    start.left = vw(50);
+    start.xAlign = HorizontalAlignment::Center;
+    start.yAlign = VerticalAlignment::Center;
+    start.size = vh(12);
+    start.color = {0.8f, 0.0f, 0.0f, 1.0f};
+    start.kerning = true;
+
+    UiText& timer = ui.createText("startTimer");
+    timer.text = countdownText(countdown);
+    timer.font = font;
+    timer.top = vh(44);
+    timer.left = vw(50);
+    timer.xAlign = HorizontalAlignment::Center;
+    timer.yAlign = VerticalAlignment::Center;
+    timer.size = vh(18);
+    timer.color = {0.0f, 0.0f, 0.0f, 1.0f};
+    timer.kerning = false;
+
+    UiCircle& cross = *ui.get<UiCircle>("cross");
+    cross.fillColor = {0.0f, 0.0f, 0.0f, 0.0f};
+    cross.contentDirty = true;
+}
+
+void PlayerScript::onFixedUpdate(Timestep step) {
+    const Entity mesh = playerMesh();
+    scene->get<TransformComponent>(mesh).setRotation({0.0f, yaw, 0.0f});
+    auto& animated = scene->get<AnimatedMeshRendererComponent>(mesh);
+
+    if (countdown > 0.0f) {
+        countdown -= step.seconds;
+        if (countdown > 0.0f) {
+            UiText& timer = *hud().get<UiText>("startTimer");
+            timer.text = countdownText(countdown);
+            timer.contentDirty = true;
+            animated.isPlaying = false;
+            return;
+        }
+        UiCanvasComponent& ui = hud();
+        ui.removeElement("startTimer");
+        ui.removeElement("start");
+        UiCircle& cross = *ui.get<UiCircle>("cross");
+        cross.fillColor = {0.0f, 0.0f, 0.0f, 0.8f};
+        cross.contentDirty = true;
+        animated.animationTime = 0.0f;
+        applyBindPose(animated);
+        return;
+    }
+
+    const glm::vec3 forward = glm::normalize(glm::quat(glm::vec3(0.0f, yaw, 0.0f)) * glm::vec3(0, 0, -1));
+    glm::vec3 move(0.0f);
+    if (Input::isKeyPressed(GLFW_KEY_W))
+        move += forward;
+    if (Input::isKeyPressed(GLFW_KEY_A))
+        move += glm::rotateY(forward, glm::half_pi<float>());
+    if (Input::isKeyPressed(GLFW_KEY_D))
+        move += glm::rotateY(forward, -glm::half_pi<float>());
+    glm::vec3 direction(0.0f);
+    if (Input::isKeyPressed(GLFW_KEY_S))
+        direction = -forward;
+    else if (glm::length(move) > 0.0f)
+        direction = glm::normalize(move);
+
+    const glm::vec3 displacement = direction * step.seconds * WalkSpeed;
+    controller().move(displacement);
+    animated.isPlaying = displacement != glm::vec3(0.0f);
+}
+
+void PlayerScript::onUpdate(Timestep ts) {
+    regenTimer += ts.seconds;
+    if (regenTimer >= RefillSeconds) {
+        regenTimer = 0.0f;
+        if (projectiles < maxProjectiles)
+            ++projectiles;
+    }
+    UiCanvasComponent& ui = hud();
+    UiRect& ammunition = *ui.get<UiRect>("projectilesAmount");
+    ammunition.width = vw(static_cast<float>(projectiles) / static_cast<float>(maxProjectiles) * 15.0f);
+    ammunition.contentDirty = true;
+    UiRect& coins = *ui.get<UiRect>("coinsAmount");
+    coins.width = vw((1.0f - static_cast<float>(remainingCoins) / static_cast<float>(totalCoins)) * 15.0f);
+    coins.contentDirty = true;
+}
+
+void PlayerScript::onLateUpdate(Timestep) {
+    const glm::vec2 p = Input::getMousePosition();
+    const float dy = (lastMousePosition.y - p.y) * 0.0015f;
+    const float dx = (lastMousePosition.x - p.x) * 0.001f;
+    lastMousePosition = p;
+    pitch = glm::clamp(pitch + dy, LookDownLimit, LookUpLimit);
+    yaw = std::fmod(yaw + dx, glm::two_pi<float>());
+
+    const Entity camera = scene->getChildren(entity).front();
+    const float viewYaw = Input::isKeyPressed(GLFW_KEY_V) ? yaw + glm::pi<float>() : yaw;
+    TransformComponent& cameraTransform = scene->get<TransformComponent>(camera);
+    cameraTransform.viewAngles = {viewYaw, pitch, 0.0f};
+    const glm::vec3 d = lookDirection(pitch, viewYaw);
+
+    const glm::vec3 origin = scene->get<TransformComponent>(entity).worldPosition + cameraTarget;
+    const RaycastResult hit = scene->physicsScene->raycast(origin, -d, cameraDistance, raycastIgnore);
+    const float distance = hit.hit ? hit.distance - 0.1f : cameraDistance;
+    cameraTransform.position = cameraTarget - d * distance;
+    cameraTransform.localDirty = true;
+}
+
+void PlayerScript::onMouseScrolled(MouseScrolledEvent& event) {
+    cameraDistance += event.yOffset > 0.0f ? -0.4f : 0.4f;
+    cameraDistance = glm::clamp(cameraDistance, 3.0f, 6.0f);
+}
+
+void PlayerScript::onKeyPressed(KeyPressedEvent& event) {
+    if (event.key != GLFW_KEY_SPACE)
+        return;
+    PhysicsController& character = controller();
+    if (character.isGrounded() && countdown <= 0.0f)
+        character.jump(JumpHeight);
+}
+
+void PlayerScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
+    if (countdown > 0.0f || projectiles == 0)
+        return;
+    shoot();
+    event.handled = true;
+}
+
+void PlayerScript::shoot() {
+    --projectiles;
+    const Entity projectile = scene->createEntity(requireEntity(*scene, "projectiles"));
+    scene->setTag(projectile, ProjectileTag);
+    const glm::vec3 from = scene->get<TransformComponent>(entity).worldPosition;
+    scene->createComponent(projectile, TransformDesc{from, glm::vec3(0.0f), glm::vec3(0.15f)});
+    MeshRendererDesc mesh;
+    mesh.mesh = "ORB_SphereMesh";
+    mesh.material = "Projectiles";
+    mesh.castShadows = true;
+    scene->createComponent(projectile, mesh);
+    scene->createComponent(projectile, PointLightDesc{{10 / 255.0f, 23 / 255.0f, 87 / 255.0f}, 1.5f, 4.0f, 0.8f});
+    SphereColliderDesc collider;
+    collider.radius = 1.0f;
+    collider.material = "projectiles";
+    scene->createComponent(projectile, collider);
+    scene->createComponent(projectile, ScriptDesc{"projectileScript"});
+    RigidBodyDesc body{true, false, false, 5.0f, 0.25f, 0.5f, true};
+    RigidBodyComponent& rigid = scene->createComponent(projectile, body);
+
+    const glm::vec3 v = lookDirection(std::max(pitch + 0.25f, 0.0f), yaw);
+    if (rigid.actor && rigid.actor->isDynamic() && !rigid.actor->isKinematic())
+        rigid.actor->addForce(v * ShotForce);
+}
+
+void PlayerScript::onTriggerEnter(Entity other) {
+    if (getTag(other) != CoinTag)
+        return;
+    const Entity coinGroup = scene->getParent(other);
+    const Entity owner = scene->getParent(coinGroup);
+    ScriptComponent* script = scene->tryGet<ScriptComponent>(owner);
+    auto* ghostsController = script ? dynamic_cast<GhostsController*>(script->script.get()) : nullptr;
+    if (!ghostsController)
+        FatalError(scene->name + ": coins must belong to the ghostsController script's entity");
+    destroyEntity(other);
+    totalCoins = ghostsController->totalCoins;
+    remainingCoins = static_cast<uint32_t>(scene->getChildren(coinGroup).size());
+    if (static_cast<float>(totalCoins) * 0.1f > static_cast<float>(remainingCoins))
+        EngineContext::get().sceneManager->loadScene(WinScenePath);
+}
+
+void PlayerScript::onCollisionEnter(Entity other) {
+    if (getTag(other) != GhostTag || countdown > 0.0f)
+        return;
+    controller().teleport(RespawnPoint);
+    pitch = -0.6f;
+    yaw = 0.0f;
+    countdown = 3.0f;
+    --lives;
+    hud().removeElement("live" + std::to_string(lives));
+    if (lives == 0)
+        EngineContext::get().sceneManager->loadScene(LostScenePath);
+    startRound();
+}
+
+void ProjectileScript::onUpdate(Timestep ts) {
+    lifetime -= ts.seconds;
+    if (lifetime <= 0.0f)
+        destroyEntity(entity);
+}
+
+void ProjectileScript::onCollisionEnter(Entity other) {
+    if (getTag(other) != GhostTag)
+        return;
+    ScriptComponent* script = scene->tryGet<ScriptComponent>(findEntity("ghostsCoins"));
+    auto* ghostsController = script ? dynamic_cast<GhostsController*>(script->script.get()) : nullptr;
+    if (!ghostsController)
+        FatalError(scene->name + ": entity \"ghostsCoins\" needs the ghostsController script");
+    for (GhostRecord& ghost : ghostsController->ghosts) {
+        if (ghost.entity != other)
+            continue;
+        const int before = ghost.health;
+        ghost.health -= 1;
+        if (before == 1) {
+            ghost.state = GhostState::Dead;
+            ghost.health = 5;
+        }
+    }
+    destroyEntity(entity);
+}
+
+} // namespace Game
