@@ -5,6 +5,7 @@
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/Texture.h"
+#include "engine/ui/Font.h"
 
 namespace OrbEngine {
 
@@ -16,6 +17,7 @@ ResourceManager::ResourceManager() {
     registerMap<Material>();
     registerMap<Texture2D>();
     registerMap<TextureCube>();
+    registerMap<Font>();
 }
 
 ResourceManager::~ResourceManager() {
