@@ -294,7 +294,7 @@ TEST_F(UiPixelTest, KindsDrawInOrderInsideABatchAndNegativeZIndexesLast) {
     EXPECT_TRUE(near(image.at(133, 123), {0, 0, 0})) << "corner of the disc's square";
 }
 
-TEST_F(UiPixelTest, TexturedRectangleShowsItsImageUpright) {
+TEST_F(UiPixelTest, TexturedElementsShowTheirImageUpright) {
     auto scene = uiScene("");
     // Two rows, top red and bottom blue.
     const uint8_t rows[] = {255, 0, 0, 255, 0, 0, 255, 255};
@@ -306,9 +306,18 @@ TEST_F(UiPixelTest, TexturedRectangleShowsItsImageUpright) {
     r.fillColor = glm::vec4(1.0f);
     r.texture = &image;
     r.zIndex = 1;
+    UiCircle& c = canvasOf(*scene).createCircle("c");
+    c.left = {200.0f, LengthUnit::Pixels};
+    c.top = {100.0f, LengthUnit::Pixels};
+    c.width = {40.0f, LengthUnit::Pixels};
+    c.fillColor = glm::vec4(1.0f);
+    c.texture = &image;
+    c.zIndex = 1;
     const OrbTest::Image pixels = render(*scene);
     EXPECT_TRUE(near(pixels.at(120, 105), {1, 0, 0}));
     EXPECT_TRUE(near(pixels.at(120, 135), {0, 0, 1}));
+    EXPECT_TRUE(near(pixels.at(220, 105), {1, 0, 0}));
+    EXPECT_TRUE(near(pixels.at(220, 135), {0, 0, 1}));
 }
 
 } // namespace
