@@ -119,6 +119,25 @@ void BM_UiSubmit(benchmark::State& state) {
 }
 BENCHMARK(BM_UiSubmit)->Unit(benchmark::kMicrosecond);
 
+// The draw step alone: uploads and draw calls (on llvmpipe a draw call also shades and bins
+// its vertices on the calling thread).
+void BM_UiDraw(benchmark::State& state) {
+    UiCanvasComponent& canvas = fullCanvas();
+    Renderer& r = renderer();
+    uiFrame(canvas, Width, Height);
+    glFinish();
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.submitCanvas(canvas);
+        state.ResumeTiming();
+        for (auto& [z, batch] : r.uiBatches)
+            drawUiBatch(batch, r.uiCirclePass, r.uiRectPass, r.uiTextPass);
+        r.uiBatches.clear();
+        finishGpu(state);
+    }
+}
+BENCHMARK(BM_UiDraw)->Unit(benchmark::kMicrosecond);
+
 // Every iteration is the frame after a resize: all 5,200 elements re-laid out and drawn.
 void BM_UiResizeFrame(benchmark::State& state) {
     UiCanvasComponent& canvas = fullCanvas();
@@ -167,6 +186,7 @@ int main(int argc, char** argv) {
             std::printf("metric %s %.1f us\n", name, it->second);
     };
     metric("ui.submit_us", "BM_UiSubmit");
+    metric("ui.draw_us", "BM_UiDraw");
     metric("ui.resize_frame_us", "BM_UiResizeFrame");
     metric("ui.relayout_200_texts_us", "BM_RelayoutTexts");
     metric("ui.frame_us", "BM_UiFrame");

@@ -62,7 +62,16 @@ void drawUiKind(RenderPass& pass, VertexArray& array, const std::vector<Vertex>&
 void Renderer::submitCanvas(UiCanvasComponent& canvas) {
     UiBatch* batch = nullptr;
     int32_t batchZ = 0;
+    // Elements are separate heap objects visited in hash order, so each visit would start with a
+    // cache miss; fetching a few elements ahead overlaps those misses.
+    auto ahead = canvas.elements.begin();
+    for (int i = 0; i < 4 && ahead != canvas.elements.end(); ++i)
+        ++ahead;
     for (const auto& [id, element] : canvas.elements) {
+        if (ahead != canvas.elements.end()) {
+            __builtin_prefetch(ahead->second.get());
+            ++ahead;
+        }
         if (!batch || element->zIndex != batchZ) {
             batchZ = element->zIndex;
             auto [it, created] = uiBatches.try_emplace(static_cast<uint32_t>(batchZ));

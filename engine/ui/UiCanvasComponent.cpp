@@ -56,7 +56,16 @@ void UiCanvasComponent::update(uint32_t width, uint32_t height) {
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
 
+    // Elements are separate heap objects visited in hash order; fetching a few ahead overlaps
+    // the cache misses of large canvases.
+    auto ahead = elements.begin();
+    for (int i = 0; i < 4 && ahead != elements.end(); ++i)
+        ++ahead;
     for (auto& [id, element] : elements) {
+        if (ahead != elements.end()) {
+            __builtin_prefetch(ahead->second.get());
+            ++ahead;
+        }
         UiElement& e = *element;
         if (e.layoutDirty || resized) {
             // left wins over right, top over bottom.
