@@ -6,6 +6,7 @@
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/Texture.h"
+#include "engine/ui/Font.h"
 
 namespace OrbEngine {
 
@@ -18,6 +19,7 @@ ResourceManager::ResourceManager() {
     registerMap<Texture2D>();
     registerMap<TextureCube>();
     registerMap<PhysicsMaterial>();
+    registerMap<Font>();
 }
 
 ResourceManager::~ResourceManager() {

@@ -1,11 +1,144 @@
 // Canvas submission and the UI draw step of the renderer.
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture.h"
+#include "engine/renderer/VertexArray.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UiCanvasComponent.h"
 
 namespace OrbEngine {
 
-void Renderer::submitCanvas(UiCanvasComponent&) {}
+namespace {
 
-void Renderer::drawUiBatches() {}
+// The slot of a GL texture name in a batch's slot list, appended when new. The count may end
+// one above the limit; the caller's check turns that into the fatal error.
+template <std::size_t N>
+float slotOf(uint32_t name, std::array<uint32_t, N>& slots, uint32_t& count) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (slots[i] == name)
+            return static_cast<float>(i);
+    slots[count] = name;
+    return static_cast<float>(count++);
+}
+
+void checkLimits(const UiBatch& batch) {
+    if (batch.circleIndexCount > MaxUiIndicesPerKind)
+        FatalError("Cannot render that many UICircles");
+    if (batch.rectIndexCount > MaxUiIndicesPerKind)
+        FatalError("Cannot render that many UIRects");
+    if (batch.textIndexCount > MaxUiIndicesPerKind)
+        FatalError("Cannot render that many UIText");
+    if (batch.textureCount > MaxUiTextures)
+        FatalError("Cannot render that many different Textures on a single z-index");
+    if (batch.fontCount > MaxUiFonts)
+        FatalError("Cannot render that many different Fonts on a single z-index");
+}
+
+// Batches live for one frame, but their vertex arrays are worth keeping: the renderer clears
+// its batch map after drawing, so the drawn batches' arrays are parked here, emptied, and
+// handed to the next frame's batches with their capacity.
+std::vector<UiBatch>& spareBatches() {
+    static std::vector<UiBatch> spare;
+    return spare;
+}
+
+template <typename Vertex>
+void drawUiKind(RenderPass& pass, VertexArray& array, const std::vector<Vertex>& vertices,
+                uint32_t indexCount) {
+    if (indexCount == 0)
+        return;
+    RenderCommand::beginRenderPass(pass);
+    array.bind();
+    array.vertexBuffers.front()->setData(vertices.data(), vertices.size() * sizeof(Vertex));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, nullptr);
+    RenderCommand::countDraw(1, indexCount / 3);
+    RenderCommand::endRenderPass();
+}
+
+} // namespace
+
+void Renderer::submitCanvas(UiCanvasComponent& canvas) {
+    UiBatch* batch = nullptr;
+    int32_t batchZ = 0;
+    // Elements are separate heap objects visited in hash order, so each visit would start with a
+    // cache miss; fetching a few elements ahead overlaps those misses.
+    auto ahead = canvas.elements.begin();
+    for (int i = 0; i < 4 && ahead != canvas.elements.end(); ++i)
+        ++ahead;
+    for (const auto& [id, element] : canvas.elements) {
+        if (ahead != canvas.elements.end()) {
+            __builtin_prefetch(ahead->second.get());
+            ++ahead;
+        }
+        if (!batch || element->zIndex != batchZ) {
+            batchZ = element->zIndex;
+            auto [it, created] = uiBatches.try_emplace(static_cast<uint32_t>(batchZ));
+            if (created && !spareBatches().empty()) {
+                it->second = std::move(spareBatches().back());
+                spareBatches().pop_back();
+            }
+            batch = &it->second;
+        }
+
+        switch (element->type) {
+        case UiElementType::Circle: {
+            const auto& circle = static_cast<const UiCircle&>(*element);
+            const float slot =
+                circle.texture ? slotOf(circle.texture->id, batch->textures, batch->textureCount) : -1.0f;
+            for (const glm::vec4& v : circle.vertexList)
+                batch->circleVertices.push_back(
+                    CircleVertex{v, circle.lineColor, circle.fillColor, circle.size, circle.lineWidth, slot});
+            batch->circleIndexCount += 6;
+            break;
+        }
+        case UiElementType::Rect: {
+            const auto& rect = static_cast<const UiRect&>(*element);
+            const float slot =
+                rect.texture ? slotOf(rect.texture->id, batch->textures, batch->textureCount) : -1.0f;
+            for (const glm::vec4& v : rect.vertexList)
+                batch->rectVertices.push_back(
+                    RectVertex{v, rect.lineColor, rect.fillColor, rect.size, rect.lineWidth, slot});
+            batch->rectIndexCount += 6;
+            break;
+        }
+        case UiElementType::Text: {
+            const auto& text = static_cast<const UiText&>(*element);
+            if (!text.font)
+                break;
+            const float slot = slotOf(text.font->atlas->id, batch->fonts, batch->fontCount);
+            for (const glm::vec4& v : text.vertexList)
+                batch->textVertices.push_back(TextVertex{v, text.color, slot});
+            batch->textIndexCount += text.indexCount;
+            break;
+        }
+        }
+        checkLimits(*batch);
+    }
+}
+
+void drawUiBatch(UiBatch& batch, RenderPass& circlePass, RenderPass& rectPass, RenderPass& textPass) {
+    // A texture that failed to decode has no GL name; white keeps its element's fill colour.
+    for (uint32_t i = 0; i < batch.textureCount; ++i)
+        glBindTextureUnit(i, batch.textures[i] ? batch.textures[i] : RenderCommand::whiteTexture());
+    drawUiKind(circlePass, RenderCommand::circleVertexArray(), batch.circleVertices, batch.circleIndexCount);
+    drawUiKind(rectPass, RenderCommand::rectVertexArray(), batch.rectVertices, batch.rectIndexCount);
+    for (uint32_t i = 0; i < batch.fontCount; ++i)
+        glBindTextureUnit(i, batch.fonts[i]);
+    drawUiKind(textPass, RenderCommand::textVertexArray(), batch.textVertices, batch.textIndexCount);
+
+    batch.circleVertices.clear();
+    batch.rectVertices.clear();
+    batch.textVertices.clear();
+    batch.circleIndexCount = batch.rectIndexCount = batch.textIndexCount = 0;
+    batch.textureCount = batch.fontCount = 0;
+    spareBatches().push_back(std::move(batch));
+}
+
+void Renderer::drawUiBatches() {
+    for (auto& [z, batch] : uiBatches)
+        drawUiBatch(batch, uiCirclePass, uiRectPass, uiTextPass);
+}
 
 } // namespace OrbEngine

@@ -1,33 +1,217 @@
 #include "engine/ui/UiCanvasComponent.h"
 
-namespace OrbEngine {
+#include <cstdlib>
+#include <string_view>
 
-class UiElement {
-public:
-    virtual ~UiElement() = default;
-};
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+#include "engine/core/Assets.h"
+#include "engine/core/EngineContext.h"
+#include "engine/core/Log.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/renderer/Texture.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Font.h"
+
+namespace OrbEngine {
 
 UiCanvasComponent::UiCanvasComponent() = default;
 UiCanvasComponent::~UiCanvasComponent() = default;
 UiCanvasComponent::UiCanvasComponent(UiCanvasComponent&&) noexcept = default;
 UiCanvasComponent& UiCanvasComponent::operator=(UiCanvasComponent&&) noexcept = default;
 
+template <typename T>
+T& UiCanvasComponent::insert(const std::string& id) {
+    if (elements.contains(id))
+        FatalError("ID of UIElement already used!");
+    auto element = std::make_unique<T>();
+    T& result = *element;
+    elements.emplace(id, std::move(element));
+    return result;
+}
+
+UiCircle& UiCanvasComponent::createCircle(const std::string& id) {
+    return insert<UiCircle>(id);
+}
+
+UiRect& UiCanvasComponent::createRect(const std::string& id) {
+    return insert<UiRect>(id);
+}
+
+UiText& UiCanvasComponent::createText(const std::string& id) {
+    return insert<UiText>(id);
+}
+
+void UiCanvasComponent::removeElement(const std::string& id) {
+    elements.erase(id);
+}
+
 void UiCanvasComponent::update(uint32_t width, uint32_t height) {
     if (width == 0 && height == 0)
         return;
+    const bool resized = width != lastWidth || height != lastHeight;
     lastWidth = width;
     lastHeight = height;
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+
+    // Elements are separate heap objects visited in hash order; fetching a few ahead overlaps
+    // the cache misses of large canvases.
+    auto ahead = elements.begin();
+    for (int i = 0; i < 4 && ahead != elements.end(); ++i)
+        ++ahead;
+    for (auto& [id, element] : elements) {
+        if (ahead != elements.end()) {
+            __builtin_prefetch(ahead->second.get());
+            ++ahead;
+        }
+        UiElement& e = *element;
+        if (e.layoutDirty || resized) {
+            // left wins over right, top over bottom.
+            e.anchor.x = e.left.isSet()    ? e.left.resolve(w, h)
+                         : e.right.isSet() ? w - e.right.resolve(w, h)
+                                           : 0.0f;
+            e.anchor.y = e.top.isSet()      ? h - e.top.resolve(w, h)
+                         : e.bottom.isSet() ? e.bottom.resolve(w, h)
+                                            : 0.0f;
+        }
+        e.update(e.layoutDirty, resized, width, height);
+        e.layoutDirty = false;
+    }
 }
 
-} // namespace OrbEngine
+namespace {
 
-#include "engine/scene/Scene.h"
+// Attribute access for one UI element of a scene file, with its id for error messages.
+class ElementReader {
+public:
+    ElementReader(const pugi::xml_node& element, std::string_view id) : element(element), id(id) {}
 
-namespace OrbEngine {
+    pugi::xml_attribute attribute(const char* name) const { return element.attribute(name); }
 
-UiCanvasComponent& Scene::createCanvas(Entity entity, const pugi::xml_node&) {
+    UiLength length(const char* name, UiLength fallback) const {
+        const pugi::xml_attribute a = element.attribute(name);
+        if (!a)
+            return fallback;
+        const std::optional<UiLength> value = parseUiLength(a.value());
+        if (!value) {
+            ORB_ERROR("UI lengths are pixels (\"12\") or shares of the window (\"50vw\", \"10vh\")");
+            FatalError(fmt::format("UI element \"{0}\": {1} \"{2}\" is not a length", id, name, a.value()));
+        }
+        return *value;
+    }
+
+    glm::vec4 color(const char* name) const {
+        const pugi::xml_attribute a = element.attribute(name);
+        if (!a)
+            return glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        const std::optional<glm::vec4> value = parseUiColor(a.value());
+        if (!value) {
+            ORB_ERROR("UI colours are four numbers from 0 to 1 separated by single spaces (\"1 0.5 0 1\")");
+            FatalError(fmt::format("UI element \"{0}\": {1} \"{2}\" is not a colour", id, name, a.value()));
+        }
+        return *value;
+    }
+
+    // Text that is not a number gives 0.
+    float lenientNumber(const char* name) const {
+        return std::strtof(element.attribute(name).as_string("0"), nullptr);
+    }
+
+    // The texture named by "texture" (path relative to the game assets), or null without one.
+    // Rectangles load theirs non-sRGB with linear filtering; circles take the cache's defaults.
+    Texture2D* texture(bool rectangleOptions) const {
+        const std::string name = element.attribute("texture").as_string();
+        if (name.empty())
+            return nullptr;
+        ResourceManager& cache = *EngineContext::get().resourceManager;
+        const std::string path = gamePath(name);
+        if (rectangleOptions && !cache.has<Texture2D>(path))
+            cache.add(path, std::make_unique<Texture2D>(path, false, TextureWrap::Repeat,
+                                                        TextureFilter::Linear, 1.0f));
+        Texture2D* texture = cache.get<Texture2D>(path);
+        if (!texture->loaded)
+            ORB_ERROR("UI element \"{0}\": texture {1} could not be loaded; drawn without it", id, path);
+        return texture;
+    }
+
+private:
+    const pugi::xml_node& element;
+    std::string_view id;
+};
+
+void readCommon(UiElement& e, const ElementReader& xml) {
+    e.top = xml.length("top", UnsetEdge);
+    e.left = xml.length("left", UnsetEdge);
+    e.bottom = xml.length("bottom", UnsetEdge);
+    e.right = xml.length("right", UnsetEdge);
+    const std::string_view xAlign = xml.attribute("x-align").as_string("center");
+    e.xAlign = xAlign == "left"    ? HorizontalAlignment::Left
+               : xAlign == "right" ? HorizontalAlignment::Right
+                                   : HorizontalAlignment::Center;
+    const std::string_view yAlign = xml.attribute("y-align").as_string("center");
+    e.yAlign = yAlign == "top"      ? VerticalAlignment::Top
+               : yAlign == "bottom" ? VerticalAlignment::Bottom
+                                    : VerticalAlignment::Center;
+    e.zIndex = xml.attribute("z-index").as_int(0);
+}
+
+bool readKerning(const pugi::xml_attribute& attribute) {
+    if (!attribute)
+        return true;
+    const char c = attribute.value()[0];
+    return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
+}
+
+} // namespace
+
+void UiCanvasComponent::load(const pugi::xml_node& canvas) {
+    for (const pugi::xml_node& child : canvas.children()) {
+        const std::string_view kind = child.name();
+        if (kind != "UiCircle" && kind != "UiRect" && kind != "UiText")
+            continue;
+        const std::string id = child.attribute("id").as_string();
+        if (id.empty())
+            FatalError("ID of UIElement must be set!");
+        const ElementReader xml(child, id);
+
+        if (kind == "UiCircle") {
+            UiCircle& circle = insert<UiCircle>(id);
+            readCommon(circle, xml);
+            circle.lineWidth = xml.lenientNumber("line-width");
+            circle.lineColor = xml.color("line-color");
+            circle.fillColor = xml.color("fill-color");
+            circle.texture = xml.texture(false);
+            circle.width = xml.length("width", UiLength{});
+        } else if (kind == "UiRect") {
+            UiRect& rect = insert<UiRect>(id);
+            readCommon(rect, xml);
+            rect.lineWidth = xml.lenientNumber("line-width");
+            rect.lineColor = xml.color("line-color");
+            rect.fillColor = xml.color("fill-color");
+            rect.texture = xml.texture(true);
+            rect.width = xml.length("width", UiLength{});
+            rect.height = xml.length("height", UiLength{});
+        } else {
+            UiText& text = insert<UiText>(id);
+            readCommon(text, xml);
+            text.size = xml.length("size", UiLength{});
+            text.text = xml.attribute("text").as_string();
+            text.color = xml.color("color");
+            text.kerning = readKerning(xml.attribute("kerning"));
+            const std::string font = xml.attribute("font").as_string();
+            if (font.empty())
+                FatalError("UIText: Font must be set!");
+            text.font = EngineContext::get().resourceManager->get<Font>(font);
+        }
+    }
+}
+
+UiCanvasComponent& Scene::createCanvas(Entity entity, const pugi::xml_node& element) {
     UiCanvasComponent component;
     component.entity = entity;
+    component.load(element);
     return components->add(std::move(component));
 }
 

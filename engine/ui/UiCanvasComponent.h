@@ -1,6 +1,8 @@
-// A canvas of 2D UI elements (circles, rectangles, texts) keyed by their string id. The canvas
-// owns its elements: removeElement() and the canvas's destruction destroy them, which
-// invalidates pointers handed out for them.
+// A canvas of 2D UI elements (circles, rectangles, texts) keyed by their string id, laid out
+// against the window once per frame by update(). The canvas owns its elements:
+// removeElement() and the canvas's destruction destroy them, which invalidates pointers and
+// references handed out for them. Elements are held by pointer, so moving the canvas (the
+// component store does when it grows) keeps them where they are. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +11,16 @@
 #include <unordered_map>
 
 #include "engine/scene/Component.h"
+#include "engine/ui/UiCircle.h"
+#include "engine/ui/UiElement.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
+
+namespace pugi {
+class xml_node;
+}
 
 namespace OrbEngine {
-
-class UiElement;
 
 class UiCanvasComponent : public Component {
 public:
@@ -21,12 +29,42 @@ public:
     UiCanvasComponent(UiCanvasComponent&&) noexcept;
     UiCanvasComponent& operator=(UiCanvasComponent&&) noexcept;
 
-    // Lays out and rebuilds what changed; nothing at a 0 x 0 window (minimised).
+    // Adds the UiCircle, UiRect and UiText children of a scene file's canvas element, in
+    // document order; other children are ignored. A missing or empty id, an id already used,
+    // a text without font, or a length or colour that does not parse is fatal.
+    void load(const pugi::xml_node& element);
+
+    // Lays out and rebuilds what changed; nothing at a 0 x 0 window (minimised), which also
+    // keeps the dirty flags.
     void update(uint32_t width, uint32_t height);
 
+    // New elements with the initial values of a script-created element (top-left aligned,
+    // transparent colours, no edges set). An id already present keeps its element and is fatal
+    // ("ID of UIElement already used!").
+    UiCircle& createCircle(const std::string& id);
+    UiRect& createRect(const std::string& id);
+    UiText& createText(const std::string& id);
+
+    // Destroys the element when present; nothing otherwise.
+    void removeElement(const std::string& id);
+    bool contains(const std::string& id) const { return elements.contains(id); }
+
+    // The element under id as a UiCircle, UiRect or UiText; null when absent or of another kind.
+    template <typename T>
+    T* get(const std::string& id) {
+        auto it = elements.find(id);
+        if (it == elements.end() || it->second->type != T::Kind)
+            return nullptr;
+        return static_cast<T*>(it->second.get());
+    }
+
     std::unordered_map<std::string, std::unique_ptr<UiElement>> elements;
-    uint32_t lastWidth = 0;
+    uint32_t lastWidth = 0; // window size of the last update
     uint32_t lastHeight = 0;
+
+private:
+    template <typename T>
+    T& insert(const std::string& id);
 };
 
 } // namespace OrbEngine

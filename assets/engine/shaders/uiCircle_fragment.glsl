@@ -18,8 +18,10 @@ void main() {
     if (coverage <= 0.0)
         discard;
     vec4 fill = v_FillColor;
+    // Circle quads run v up from their bottom edge, but images are stored top row first: flip so
+    // that a picture stands upright as it does on a rectangle.
     if (v_TextureSlot >= 0)
-        fill *= sampleSlot(v_TextureSlot, v_Uv);
+        fill *= sampleSlot(v_TextureSlot, vec2(v_Uv.x, 1.0 - v_Uv.y));
     float line = v_LineWidth > 0.0 ? clamp(distance - (radius - v_LineWidth) + 0.5, 0.0, 1.0) : 0.0;
     vec4 color = mix(fill, v_LineColor, line);
     o_Color = vec4(color.rgb, color.a * coverage);
