@@ -164,6 +164,9 @@ BENCHMARK(BM_RelayoutTexts)->Unit(benchmark::kMicrosecond);
 // Collects the medians and prints them as metric lines after the table.
 class MetricReporter : public benchmark::ConsoleReporter {
 public:
+    // Without colour: escape codes would run into the first metric line.
+    MetricReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
