@@ -90,7 +90,7 @@ void StartScript::openControls() {
     image.zIndex = 11;
 
     UiText& close = ui.createText("controlsClose");
-    close.text = "X";
+    close.text.assign(1, 'X'); // (assigning the literal trips a false GCC 12 -Wrestrict warning)
     close.font = resources.get<Font>(GameFont);
     close.size = vw(5);
     close.color = {0.0f, 0.0f, 0.0f, 1.0f};

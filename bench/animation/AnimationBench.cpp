@@ -88,6 +88,8 @@ BENCHMARK(BM_ImportGameModel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 class MetricReporter : public benchmark::ConsoleReporter {
 public:
+    // Without colour: escape codes would run into the first metric line.
+    MetricReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)

@@ -90,6 +90,8 @@ BENCHMARK(BM_Scripts1000)->Unit(benchmark::kMicrosecond);
 // Collects the medians and prints them as metric lines after the table.
 class MetricReporter : public benchmark::ConsoleReporter {
 public:
+    // Without colour: escape codes would run into the first metric line.
+    MetricReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
