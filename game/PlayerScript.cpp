@@ -63,10 +63,21 @@ PhysicsController& PlayerScript::controller() {
     return *component->controller;
 }
 
-Entity PlayerScript::playerMesh() { return requireEntity(*scene, "playerMesh"); }
+Entity PlayerScript::playerMesh() {
+    requireComponent<AnimatedMeshRendererComponent>(*scene, "playerMesh", "AnimatedMeshRendererComponent");
+    return requireEntity(*scene, "playerMesh");
+}
+
+Entity PlayerScript::camera() {
+    const auto& children = scene->getChildren(entity);
+    if (children.empty() || !scene->has<CameraComponent>(children.front()))
+        FatalError(scene->name + ": the first child of entity \"player\" must be the camera (CameraComponent)");
+    return children.front();
+}
 
 void PlayerScript::onCreate() {
-    // Everything the player needs must be there before the first frame.
+    // The HUD and the controller come before the player in the file; its children (camera and
+    // model) and the ghosts come after it and are checked when first used.
     UiCanvasComponent& ui = hud();
     requireElement<UiCircle>(*scene, ui, "cross", "UiCircle");
     requireElement<UiRect>(*scene, ui, "projectilesAmount", "UiRect");
@@ -74,10 +85,6 @@ void PlayerScript::onCreate() {
     for (int life = 0; life < static_cast<int>(lives); ++life)
         if (!ui.contains("live" + std::to_string(life)))
             FatalError(scene->name + ": the canvas needs an element with id \"live" + std::to_string(life) + "\"");
-    const auto& children = scene->getChildren(entity);
-    if (children.empty() || !scene->has<CameraComponent>(children.front()))
-        FatalError(scene->name + ": the first child of entity \"player\" must be the camera (CameraComponent)");
-    requireComponent<AnimatedMeshRendererComponent>(*scene, "playerMesh", "AnimatedMeshRendererComponent");
     controller();
 
     Input::setCursorMode(CursorMode::Disabled);
@@ -185,9 +192,9 @@ void PlayerScript::onLateUpdate(Timestep) {
     pitch = glm::clamp(pitch + dy, LookDownLimit, LookUpLimit);
     yaw = std::fmod(yaw + dx, glm::two_pi<float>());
 
-    const Entity camera = scene->getChildren(entity).front();
+    const Entity view = camera();
     const float viewYaw = Input::isKeyPressed(GLFW_KEY_V) ? yaw + glm::pi<float>() : yaw;
-    TransformComponent& cameraTransform = scene->get<TransformComponent>(camera);
+    TransformComponent& cameraTransform = scene->get<TransformComponent>(view);
     cameraTransform.viewAngles = {viewYaw, pitch, 0.0f};
     const glm::vec3 d = lookDirection(pitch, viewYaw);
 

@@ -54,6 +54,7 @@ private:
     OrbEngine::UiCanvasComponent& hud();
     OrbEngine::PhysicsController& controller();
     OrbEngine::Entity playerMesh();
+    OrbEngine::Entity camera();
     void startRound();
     void shoot();
 };

@@ -29,9 +29,10 @@ constexpr float kHouseFrontZ = -2.0f;
 constexpr float kHouseOuterHalfWidth = 7.0f;
 constexpr float kHouseOuterBackZ = -7.5f;
 
-// Plaza south of waypoint 9 around the player's start point.
+// Plaza between the corridors of waypoints 3-4 and 5-9-7, around the player's start point: from
+// the start the player looks down it at the ghost house door.
 constexpr float kPlazaHalfWidth = 5.0f;
-constexpr float kPlazaMinZ = 5.0f;
+constexpr float kPlazaMinZ = 1.5f;
 constexpr float kPlazaMaxZ = 10.0f;
 
 // Texture repeat lengths in world units.
