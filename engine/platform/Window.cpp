@@ -88,6 +88,9 @@ std::optional<std::string> formatGLDebugMessage(unsigned source, unsigned type, 
 }
 
 Window::Window(const WindowProps& props, EventCallback callback) : eventCallback(std::move(callback)) {
+    // The callback is installed before initialisation as well, so that the reason for a failed
+    // initialisation reaches the log.
+    glfwSetErrorCallback(errorCallback);
     if (!glfwInit())
         FatalError("Failed to init GLFW");
     glfwSetErrorCallback(errorCallback);
