@@ -79,16 +79,19 @@ void Application::runFrame() {
         const auto start = Clock::now();
         scene->update(Timestep(frameTime));
         const auto updated = Clock::now();
-        scene->render(*renderer);
+        if (drawFrames)
+            scene->render(*renderer);
         const auto rendered = Clock::now();
         lastFrameTimings.updateMilliseconds =
             std::chrono::duration<double, std::milli>(updated - start).count();
         lastFrameTimings.renderMilliseconds =
             std::chrono::duration<double, std::milli>(rendered - updated).count();
     }
-    if (onFrameRendered)
-        onFrameRendered();
-    window->swapBuffers();
+    if (drawFrames) {
+        if (onFrameRendered)
+            onFrameRendered();
+        window->swapBuffers();
+    }
 
     const float current = now();
     frameTime = fixedFrameTime >= 0.0f ? fixedFrameTime : current - lastFrameTime;

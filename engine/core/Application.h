@@ -64,6 +64,8 @@ public:
     // When set, every frame reports this duration instead of the measured one (deterministic
     // runs without a person: the capture tool and tests).
     float fixedFrameTime = -1.0f;
+    // False skips drawing and the buffer swap: the frame only updates (long simulated runs).
+    bool drawFrames = true;
     // Called after a frame is rendered, before the buffers are swapped (captures, measurements).
     std::function<void()> onFrameRendered;
 

@@ -1,0 +1,48 @@
+// The game as the player sees it, in-process: the real application, window and scene files,
+// with a fixed frame time and scripted input. The sky's cube maps are put in the cache first
+// (tiny stand-ins), so loading a scene does not spend seconds deriving them.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/scene/Scene.h"
+
+namespace OrbTest {
+
+class GameFixture {
+public:
+    explicit GameFixture(const std::string& startScene, int width = 320, int height = 180);
+    ~GameFixture();
+
+    // Runs `count` frames of `dt` seconds (the application's loop body).
+    void frames(int count, float dt = 1.0f / 60.0f);
+    OrbEngine::Scene& scene();
+    // The script of the entity named `id`, cast to T (null if it is not a T).
+    template <typename T>
+    T* script(const std::string& id);
+
+    void keyDown(int key);
+    void keyUp(int key);
+    void click(float x, float y, int button = 0);
+    void moveMouse(float x, float y);
+    void scroll(float dy);
+
+    std::unique_ptr<OrbEngine::Application> app;
+};
+
+} // namespace OrbTest
+
+#include "engine/scene/ScriptComponent.h"
+
+namespace OrbTest {
+
+template <typename T>
+T* GameFixture::script(const std::string& id) {
+    OrbEngine::Scene& s = scene();
+    auto* component = s.tryGet<OrbEngine::ScriptComponent>(s.findEntity(id));
+    return component ? dynamic_cast<T*>(component->script.get()) : nullptr;
+}
+
+} // namespace OrbTest

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/PhysicsActor.h"
+#include "engine/scene/Components.h"
+#include "game/GhostsController.h"
+#include "game/PlayerScript.h"
+#include "tests/game/GameFixture.h"
+
+using namespace OrbEngine;
+using Game::GhostRecord;
+using Game::GhostState;
+using Game::GhostsController;
+
+TEST(GhostLayout, CoinsAlongTheCorridors) {
+    const auto waypoints = GhostsController::levelWaypoints();
+    ASSERT_EQ(waypoints.size(), 34u);
+    const auto coins = GhostsController::coinPoints(waypoints);
+    EXPECT_EQ(coins.size(), 622u);
+    EXPECT_EQ(coins.front(), glm::vec3(0, 1, -17));
+    // Waypoint 0's first corridor leads to waypoint 1, 9 units away: 5 coins 1.5 apart.
+    for (int j = 1; j <= 5; ++j)
+        EXPECT_NEAR(glm::distance(coins[static_cast<std::size_t>(j)], glm::vec3(1.5f * j, 1, -17)), 0.0f, 1e-5f) << j;
+    EXPECT_NEAR(glm::distance(coins[6], glm::vec3(-1.5f, 1, -17)), 0.0f, 1e-5f) << "then the corridor to waypoint 2";
+}
+
+TEST(GhostChoice, SightWithinTenDegreesTakesThatCorridor) {
+    GhostsController controller;
+    controller.waypoints = GhostsController::levelWaypoints();
+    GhostRecord ghost;
+    ghost.previousNode = 1;
+    // At waypoint 3 (9, 1, 0): neighbours 1 (-z), 4 (-x), 5 (+z), 6 (+x).
+    EXPECT_EQ(controller.chooseNextNode(ghost, 3, {9.5f, 1, 20}, true), 5);
+    EXPECT_EQ(ghost.previousNode, 3);
+    EXPECT_EQ(ghost.targetNode, 5);
+    // 20 degrees off every corridor: the random choice, which never turns back to waypoint 5.
+    const glm::vec3 skewed = glm::vec3(9, 1, 0) + glm::vec3(std::sin(0.35f), 0, std::cos(0.35f)) * 10.0f;
+    for (int i = 0; i < 40; ++i) {
+        ghost.previousNode = 5;
+        EXPECT_NE(controller.chooseNextNode(ghost, 3, skewed, true), 5);
+    }
+}
+
+TEST(GhostChoice, RandomChoiceSkipsTheWayBackAndTakenTargets) {
+    GhostsController controller;
+    controller.waypoints = GhostsController::levelWaypoints();
+    for (GhostRecord& other : controller.ghosts)
+        other.targetNode = -1;
+    GhostRecord& ghost = controller.ghosts[0];
+    for (int i = 0; i < 40; ++i) {
+        // Waypoint 1 has two neighbours (0 and 3): a ghost coming from 0 always goes on to 3.
+        ghost.previousNode = 0;
+        EXPECT_EQ(controller.chooseNextNode(ghost, 1, {}, false), 3);
+        // Waypoint 26 has one neighbour... of two; waypoint 28 (30, 32) from 30 goes on to 32.
+        ghost.previousNode = 30;
+        EXPECT_EQ(controller.chooseNextNode(ghost, 28, {}, false), 32);
+        // Waypoint 0 has three (1, 2, 21): coming from 1 with another ghost heading for 2, it takes 21.
+        controller.ghosts[1].targetNode = 2;
+        ghost.previousNode = 1;
+        EXPECT_EQ(controller.chooseNextNode(ghost, 0, {}, false), 21);
+    }
+}
+
+struct Ghosts : ::testing::Test {
+    OrbTest::GameFixture game{"scenes/game_scene.xml"};
+    GhostsController& ghosts() { return *game.script<GhostsController>("ghostsCoins"); }
+};
+
+TEST_F(Ghosts, LeaveTheHouseThreeSecondsApart) {
+    auto released = [&] {
+        int count = 0;
+        for (const GhostRecord& g : ghosts().ghosts)
+            count += g.state != GhostState::Waiting ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(released(), 0);
+    game.frames(170);
+    EXPECT_EQ(released(), 0) << "2.85 s";
+    game.frames(20);
+    EXPECT_EQ(released(), 1) << "3.2 s; the player's countdown does not hold them back";
+    game.frames(710);
+    EXPECT_EQ(released(), 4) << "15 s minus a few frames";
+    game.frames(15);
+    EXPECT_EQ(released(), 5) << "15.25 s";
+    // Active ghosts move along the corridors.
+    const auto& first = ghosts().ghosts[0];
+    EXPECT_EQ(first.state, GhostState::Active);
+    const glm::vec3 position = game.scene().get<RigidBodyComponent>(first.entity).actor->getGlobalPosition();
+    EXPECT_GT(glm::distance(position, first.spawnPosition), 5.0f);
+}
+
+TEST_F(Ghosts, FiveProjectileHitsSendAGhostHome) {
+    game.frames(200); // the first ghost is out
+    GhostRecord& ghost = ghosts().ghosts[0];
+    ASSERT_EQ(ghost.state, GhostState::Active);
+    auto& player = *game.script<Game::PlayerScript>("player");
+    player.countdown = 0.0f;
+    Scene& scene = game.scene();
+    const Entity projectiles = scene.findEntity("projectiles");
+    for (int hit = 1; hit <= 5; ++hit) {
+        player.projectiles = 6;
+        game.click(160, 90);
+        const Entity shot = scene.getChildren(projectiles).back();
+        auto* projectile = dynamic_cast<Game::ProjectileScript*>(scene.get<ScriptComponent>(shot).script.get());
+        ASSERT_NE(projectile, nullptr);
+        projectile->onCollisionEnter(ghost.entity);
+        projectile->onCollisionEnter(scene.findEntity("player")); // not a ghost: no effect
+        EXPECT_EQ(ghost.health, hit < 5 ? 5 - hit : 5) << hit;
+        game.frames(1);
+        EXPECT_FALSE(scene.exists(shot)) << "a projectile that hits a ghost is gone";
+    }
+    EXPECT_NE(ghost.state, GhostState::Active);
+    game.frames(2);
+    EXPECT_EQ(ghost.state, GhostState::Waiting) << "back in the house, waiting its turn";
+    const glm::vec3 position = scene.get<RigidBodyComponent>(ghost.entity).actor->getGlobalPosition();
+    EXPECT_NEAR(glm::distance(position, ghost.spawnPosition), 0.0f, 0.01f);
+}
