@@ -1,9 +1,29 @@
 // The game's entry point. Takes no arguments; run it from the repository root so that
-// "assets/" resolves.
+// "assets/" resolves. With ORB_FRAME_STATS=<file> in the environment it also writes the frame
+// count and the median frame time of the run to that file when it ends (used by ./play).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Console.h"
 #include "game/GameScripts.h"
+
+namespace {
+
+void writeFrameStats(const char* path, std::vector<float> frameTimes) {
+    if (FILE* file = std::fopen(path, "w")) {
+        std::sort(frameTimes.begin(), frameTimes.end());
+        const float median = frameTimes.empty() ? 0.0f : frameTimes[frameTimes.size() / 2];
+        std::fprintf(file, "frames %zu\nmedian_frame_ms %.2f\nmedian_fps %.2f\n", frameTimes.size(),
+                     median * 1000.0f, median > 0.0f ? 1.0f / median : 0.0f);
+        std::fclose(file);
+    }
+}
+
+} // namespace
 
 int main() {
     OrbEngine::Log::init();
@@ -12,9 +32,21 @@ int main() {
     auto* app = new OrbEngine::Application("assets/settings.ini");
     Game::registerGameScripts();
     app->init();
+
+    const char* statsPath = std::getenv("ORB_FRAME_STATS");
+    std::vector<float> frameTimes;
+    if (statsPath) {
+        // The duration of the frame before; zeros are scene switches, not frames.
+        app->onFrameRendered = [&] {
+            if (app->frameTime > 0.0f)
+                frameTimes.push_back(app->frameTime);
+        };
+    }
     app->run();
     app->shutdown();
     delete app;
+    if (statsPath)
+        writeFrameStats(statsPath, std::move(frameTimes));
 
     ORB_INFO("Shutting Down!");
     OrbEngine::Console::pause();

@@ -163,6 +163,17 @@ Renderer::Renderer(uint32_t w, uint32_t h)
     const float border[] = {1.0f, 1.0f, 1.0f, 1.0f};
     glTexParameterfv(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BORDER_COLOR, border);
 
+    // The map itself has no comparison mode; the lighting pass reads it through this sampler,
+    // which compares and filters four texels per fetch.
+    glCreateSamplers(1, &shadowSampler);
+    glSamplerParameteri(shadowSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(shadowSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(shadowSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glSamplerParameteri(shadowSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    glSamplerParameterfv(shadowSampler, GL_TEXTURE_BORDER_COLOR, border);
+    glSamplerParameteri(shadowSampler, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glSamplerParameteri(shadowSampler, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+
     FramebufferSpecification shadowSpec;
     shadowSpec.width = shadowSpec.height = static_cast<uint32_t>(resolution);
     shadowSpec.clearColor = {0, 0, 0, 0};
@@ -271,6 +282,7 @@ Renderer::~Renderer() {
     if (!GLContext::alive())
         return;
     glDeleteTextures(1, &shadowMap);
+    glDeleteSamplers(1, &shadowSampler);
     glDeleteBuffers(1, &boneBuffer);
 }
 
@@ -516,8 +528,10 @@ void Renderer::endScene() {
     glBindTextureUnit(7, RenderCommand::brdfLookupTexture().id);
     glUniform1f(lightingPass.shader->uniformLocation("u_EnvironmentIntensity"), environmentIntensity);
     glBindTextureUnit(8, shadowMap);
+    glBindSampler(8, shadowSampler);
     for (const auto& [key, command] : opaqueBatches)
         RenderCommand::drawBatch(command, instances[key]);
+    glBindSampler(8, 0);
     RenderCommand::endRenderPass();
 
     drawSky();

@@ -182,7 +182,8 @@ public:
     std::unique_ptr<Material> screenMaterial, skyboxMaterial, colliderMaterial, normalsMaterial,
         emptyMaterial;
 
-    uint32_t shadowMap = 0; // 2D array texture, 4 layers
+    uint32_t shadowMap = 0;     // 2D array texture, 4 layers
+    uint32_t shadowSampler = 0; // reads the shadow map with depth comparison (filtered PCF)
     std::array<std::unique_ptr<Texture2D>, 7> bloomTextures;
     std::unique_ptr<UniformBuffer> cameraBuffer, lightBuffer, shadowBuffer;
 

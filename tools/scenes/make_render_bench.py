@@ -52,7 +52,7 @@ def main():
     pitch = -0.6
     eye = (0.0, 1.0 + 1.5 - 4.0 * math.sin(pitch), 10.0 + 4.0 * math.cos(pitch))
     out.append(f'  <Entity id="camera"><Components>{transform(eye, rotation=(math.degrees(pitch), 0, 0))}'
-               '<CameraComponent primary="true" fov="60" near="0.1" far="150" bloom-threshold="1.2"/>'
+               '<CameraComponent primary="true" fov="60" near="0.1" far="100" bloom-threshold="1.4"/>'
                "</Components></Entity>")
     out.append(f'  <Entity id="sun"><Components>{transform((0, 0, 0), rotation=(50, 35, 0))}'
                '<DirectionalLightComponent color="#FFF2DE" intensity="2.5"/></Components></Entity>')

@@ -1,7 +1,7 @@
 #version 450 core
 #include "common.glsl"
 
-// Cook-Torrance GGX with a directional light (cascaded shadows, 3x3 PCF), point and spot
+// Cook-Torrance GGX with a directional light (cascaded shadows, filtered PCF), point and spot
 // lights, image-based lighting from the sky's cube maps and emission.
 
 in VertexData {
@@ -30,7 +30,7 @@ layout(binding = 4) uniform sampler2D u_Mat_EmissionTexture;
 layout(binding = 5) uniform samplerCube u_IrradianceMap;
 layout(binding = 6) uniform samplerCube u_PrefilterMap;
 layout(binding = 7) uniform sampler2D u_BrdfLut;
-layout(binding = 8) uniform sampler2DArray u_ShadowMap;
+layout(binding = 8) uniform sampler2DArrayShadow u_ShadowMap; // compared through the renderer's sampler
 
 const float PI = 3.14159265359;
 const float PREFILTER_MAX_LOD = 10.0;
@@ -87,13 +87,15 @@ float shadowFactor(vec3 N, vec3 L) {
     float texel = 1.0 / float(textureSize(u_ShadowMap, 0).x);
     // Slope-scaled bias, larger for the wider cascades.
     float bias = max(0.0015 * (1.0 - dot(N, L)), 0.0004) * float(cascade + 1);
+    // Four filtered comparisons half a texel apart: a 3x3 texel footprint with tent weights.
+    float reference = projected.z - bias;
     float lit = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y) {
-            float depth = texture(u_ShadowMap, vec3(projected.xy + vec2(x, y) * texel, float(cascade))).r;
-            lit += projected.z - bias > depth ? 0.0 : 1.0;
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y) {
+            vec2 offset = (vec2(x, y) - 0.5) * texel;
+            lit += texture(u_ShadowMap, vec4(projected.xy + offset, float(cascade), reference));
         }
-    return lit / 9.0;
+    return lit / 4.0;
 }
 
 float rangeAttenuation(float distance, float radius, float falloff) {
@@ -154,16 +156,18 @@ void main() {
         color += shade(N, V, L, radiance, albedo, metalness, roughness, F0);
     }
 
-    // Image-based lighting (split sum).
-    float NdotV = max(dot(N, V), 0.0);
-    vec3 F = fresnelSchlickRoughness(NdotV, F0, roughness);
-    vec3 kD = (1.0 - F) * (1.0 - metalness);
-    vec3 diffuse = texture(u_IrradianceMap, N).rgb * albedo;
-    vec3 R = reflect(-V, N);
-    vec3 prefiltered = textureLod(u_PrefilterMap, R, roughness * PREFILTER_MAX_LOD).rgb;
-    vec2 brdf = texture(u_BrdfLut, vec2(NdotV, roughness)).rg;
-    vec3 specular = prefiltered * (F * brdf.x + brdf.y);
-    color += (kD * diffuse + specular) * u_EnvironmentIntensity;
+    // Image-based lighting (split sum); nothing to add without a sky.
+    if (u_EnvironmentIntensity > 0.0) {
+        float NdotV = max(dot(N, V), 0.0);
+        vec3 F = fresnelSchlickRoughness(NdotV, F0, roughness);
+        vec3 kD = (1.0 - F) * (1.0 - metalness);
+        vec3 diffuse = texture(u_IrradianceMap, N).rgb * albedo;
+        vec3 R = reflect(-V, N);
+        vec3 prefiltered = textureLod(u_PrefilterMap, R, roughness * PREFILTER_MAX_LOD).rgb;
+        vec2 brdf = texture(u_BrdfLut, vec2(NdotV, roughness)).rg;
+        vec3 specular = prefiltered * (F * brdf.x + brdf.y);
+        color += (kD * diffuse + specular) * u_EnvironmentIntensity;
+    }
 
     color += emission;
     o_Color = vec4(color, 1.0);

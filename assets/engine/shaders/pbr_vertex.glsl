@@ -3,6 +3,12 @@
 #include "instances.glsl"
 #include "mesh_input.glsl"
 
+// The inverse transpose of m up to a scale factor (its cofactor matrix): normals come out right
+// for non-uniform scales once normalised, at the cost of three cross products.
+mat3 normalMatrixOf(mat3 m) {
+    return mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+}
+
 out VertexData {
     vec3 worldPosition;
     vec3 normal;
@@ -14,7 +20,7 @@ out VertexData {
 
 void main() {
     mat4 model = u_Models[gl_InstanceID];
-    mat3 normalMatrix = transpose(inverse(mat3(model)));
+    mat3 normalMatrix = normalMatrixOf(mat3(model));
     vec4 world = model * vec4(a_Position.xyz, 1.0);
     vs_out.worldPosition = world.xyz;
     vs_out.normal = normalMatrix * a_Normal.xyz;
