@@ -17,7 +17,8 @@ orb_sandbox() {
 orb_window() {
     local pid="$1" id=""
     for _ in $(seq 1 600); do
-        id="$(xdotool search --pid "$pid" 2>/dev/null | head -n1)"
+        # Only the visible one: the library also makes an unmapped helper window.
+        id="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1)"
         if [ -n "$id" ]; then
             echo "$id"
             return 0
@@ -47,5 +48,6 @@ orb_region() {
 
 # orb_difference A B: mean absolute difference of two images of the same size (0..1).
 orb_difference() {
-    compare -metric MAE "$1" "$2" null: 2>&1 | sed -E 's/.*\(([0-9.e-]+)\).*/\1/'
+    # compare exits with 1 when the images differ, which is the point here.
+    { compare -metric MAE "$1" "$2" null: 2>&1 || true; } | sed -E 's/.*\(([0-9.e-]+)\).*/\1/'
 }
