@@ -262,7 +262,8 @@ glm::dvec2 Window::cursorPosition() const {
 
 void Window::useScriptedInput() {
     if (!scripted)
-        scripted.emplace();
+        scripted = ScriptedState{}; // emplace() would need the default constructor, which clang
+                                    // cannot use inside the class (nested member initialisers)
 }
 
 } // namespace OrbEngine
