@@ -57,56 +57,72 @@ bool parameterPieces(const std::string& name, std::size_t prefixLength, std::str
     return true;
 }
 
-[[noreturn]] void badName(const std::string& name, const char* why) {
-    ORB_ERROR("Built-in mesh \"{0}\": {1}", name, why);
-    FatalError("Invalid built-in mesh name: " + name);
+// Whole numbers and reals with the standard conversion rules; false when nothing converts.
+bool parseInteger(const std::string& text, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return end != text.c_str();
 }
 
-long parseInteger(const std::string& name, const std::string& text) {
+bool parseReal(const std::string& text, float& value) {
     char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str())
-        badName(name, "the parameters must be whole numbers");
-    return value;
-}
-
-float parseReal(const std::string& name, const std::string& text) {
-    char* end = nullptr;
-    const float value = std::strtof(text.c_str(), &end);
-    if (end == text.c_str())
-        badName(name, "the parameters must be numbers");
-    return value;
+    value = std::strtof(text.c_str(), &end);
+    return end != text.c_str();
 }
 
 } // namespace
 
-template <>
-std::unique_ptr<MeshVertices> loadResource<MeshVertices>(const std::string& key) {
-    std::unique_ptr<MeshVertices> mesh;
+BuiltinMeshName parseBuiltinMeshName(const std::string& name) {
     static constexpr char spherePrefix[] = "ORB_SphereMesh";
     static constexpr char capsulePrefix[] = "ORB_CapsuleMesh";
-    if (key == "ORB_CubeMesh") {
-        mesh = createCubeMesh();
-    } else if (startsWith(key, spherePrefix)) {
+    BuiltinMeshName parsed;
+    auto invalid = [&](const char* problem) {
+        parsed.kind = BuiltinMeshName::Kind::Invalid;
+        parsed.problem = problem;
+        return parsed;
+    };
+    std::string a, b;
+    if (name == "ORB_CubeMesh") {
+        parsed.kind = BuiltinMeshName::Kind::Cube;
+    } else if (startsWith(name, spherePrefix)) {
         long slices = 16, stacks = 16;
-        std::string a, b;
-        if (parameterPieces(key, sizeof spherePrefix - 1, a, b)) {
-            slices = parseInteger(key, a);
-            stacks = parseInteger(key, b);
-        }
+        if (parameterPieces(name, sizeof spherePrefix - 1, a, b) &&
+            (!parseInteger(a, slices) || !parseInteger(b, stacks)))
+            return invalid("the parameters must be whole numbers");
         if (slices < 3 || stacks < 2 || slices > 4096 || stacks > 4096)
-            badName(key, "a sphere needs 3 to 4096 slices and 2 to 4096 stacks");
-        mesh = createSphereMesh(static_cast<uint32_t>(slices), static_cast<uint32_t>(stacks));
-    } else if (startsWith(key, capsulePrefix)) {
-        float radius = 1.0f, height = 1.0f;
-        std::string a, b;
-        if (parameterPieces(key, sizeof capsulePrefix - 1, a, b)) {
-            radius = parseReal(key, a);
-            height = parseReal(key, b);
-        }
-        mesh = createCapsuleMesh(radius, height);
-    } else {
+            return invalid("a sphere needs 3 to 4096 slices and 2 to 4096 stacks");
+        parsed.kind = BuiltinMeshName::Kind::Sphere;
+        parsed.slices = static_cast<uint32_t>(slices);
+        parsed.stacks = static_cast<uint32_t>(stacks);
+    } else if (startsWith(name, capsulePrefix)) {
+        if (parameterPieces(name, sizeof capsulePrefix - 1, a, b) &&
+            (!parseReal(a, parsed.radius) || !parseReal(b, parsed.height)))
+            return invalid("the parameters must be numbers");
+        parsed.kind = BuiltinMeshName::Kind::Capsule;
+    }
+    return parsed;
+}
+
+template <>
+std::unique_ptr<MeshVertices> loadResource<MeshVertices>(const std::string& key) {
+    const BuiltinMeshName parsed = parseBuiltinMeshName(key);
+    std::unique_ptr<MeshVertices> mesh;
+    switch (parsed.kind) {
+    case BuiltinMeshName::Kind::Cube:
+        mesh = createCubeMesh();
+        break;
+    case BuiltinMeshName::Kind::Sphere:
+        mesh = createSphereMesh(parsed.slices, parsed.stacks);
+        break;
+    case BuiltinMeshName::Kind::Capsule:
+        mesh = createCapsuleMesh(parsed.radius, parsed.height);
+        break;
+    case BuiltinMeshName::Kind::Invalid:
+        ORB_ERROR("Built-in mesh \"{0}\": {1}", key, parsed.problem);
+        FatalError("Invalid built-in mesh name: " + key);
+    case BuiltinMeshName::Kind::Model:
         mesh = importModel(key);
+        break;
     }
     mesh->name = key;
     return mesh;

@@ -95,9 +95,21 @@ public:
     std::vector<glm::vec4> subMeshBounds;
 };
 
-// Built-in meshes: "ORB_CubeMesh", "ORB_SphereMesh[_slices[_stacks]]",
-// "ORB_CapsuleMesh[_radius[_height]]". Names outside the limits (non-numbers, fewer than 3
-// slices or 2 stacks) are fatal with a message naming the mesh.
+// What a mesh name asks the mesh factory for. Built-in names: "ORB_CubeMesh",
+// "ORB_SphereMesh[_slices[_stacks]]" (3 to 4096 slices, 2 to 4096 stacks, 16 by default) and
+// "ORB_CapsuleMesh[_radius[_height]]" (1 and 1 by default); every other name is a model file.
+struct BuiltinMeshName {
+    enum class Kind { Model, Cube, Sphere, Capsule, Invalid } kind = Kind::Model;
+    uint32_t slices = 16;
+    uint32_t stacks = 16;
+    float radius = 1.0f; // world units
+    float height = 1.0f; // of the cylindrical middle, world units
+    std::string problem; // why an Invalid name is invalid
+};
+BuiltinMeshName parseBuiltinMeshName(const std::string& name);
+
+// Built-in meshes. Invalid names (non-numbers, fewer than 3 slices or 2 stacks) are fatal with a
+// message naming the mesh.
 std::unique_ptr<MeshVertices> createCubeMesh();
 std::unique_ptr<MeshVertices> createSphereMesh(uint32_t slices, uint32_t stacks);
 std::unique_ptr<MeshVertices> createCapsuleMesh(float radius, float height);

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
@@ -36,6 +38,43 @@ glm::mat4 toGlm(const aiMatrix4x4& m) {
     // Assimp stores rows; the engine's matrices are column-major: transpose.
     return glm::mat4(m.a1, m.b1, m.c1, m.d1, m.a2, m.b2, m.c2, m.d2, m.a3, m.b3, m.c3, m.d3, m.a4, m.b4, m.c4,
                      m.d4);
+}
+
+// The first index in the file that points past what it indexes, described; empty when there is
+// none. Faces and bone weights index their mesh's vertices, nodes the meshes, meshes the materials
+// (the default material stands in for a file without materials).
+std::string outOfRangeReference(const aiScene& scene) {
+    const unsigned materials = std::max(scene.mNumMaterials, 1u);
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        const aiMesh& mesh = *scene.mMeshes[m];
+        const std::string which =
+            "mesh " + std::to_string(m) + " (" + std::to_string(mesh.mNumVertices) + " vertices)";
+        for (unsigned f = 0; f < mesh.mNumFaces; ++f)
+            for (unsigned i = 0; i < mesh.mFaces[f].mNumIndices; ++i)
+                if (mesh.mFaces[f].mIndices[i] >= mesh.mNumVertices)
+                    return which + ": face " + std::to_string(f) + " uses vertex " +
+                           std::to_string(mesh.mFaces[f].mIndices[i]);
+        for (unsigned b = 0; b < mesh.mNumBones; ++b)
+            for (unsigned w = 0; w < mesh.mBones[b]->mNumWeights; ++w)
+                if (mesh.mBones[b]->mWeights[w].mVertexId >= mesh.mNumVertices)
+                    return which + ": bone \"" + mesh.mBones[b]->mName.C_Str() + "\" weights vertex " +
+                           std::to_string(mesh.mBones[b]->mWeights[w].mVertexId);
+        if (mesh.mMaterialIndex >= materials)
+            return which + ": material " + std::to_string(mesh.mMaterialIndex) + " of " +
+                   std::to_string(scene.mNumMaterials);
+    }
+    // Without recursion: node trees come from the file.
+    std::vector<const aiNode*> nodes{scene.mRootNode};
+    while (!nodes.empty()) {
+        const aiNode& node = *nodes.back();
+        nodes.pop_back();
+        for (unsigned i = 0; i < node.mNumMeshes; ++i)
+            if (node.mMeshes[i] >= scene.mNumMeshes)
+                return std::string("node \"") + node.mName.C_Str() + "\": mesh " +
+                       std::to_string(node.mMeshes[i]) + " of " + std::to_string(scene.mNumMeshes);
+        nodes.insert(nodes.end(), node.mChildren, node.mChildren + node.mNumChildren);
+    }
+    return {};
 }
 
 void loadGeometry(const aiScene& scene, MeshVertices& mesh) {
@@ -343,8 +382,15 @@ std::unique_ptr<Material> loadMaterial(const aiMaterial& source, const std::stri
 std::unique_ptr<MeshVertices> importModel(const std::string& name) {
     const std::string path = gamePath(name);
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, ImportFlags);
+    // The file is read, its references checked, and only then post-processed: the steps use face
+    // indices and bone weights as indices without checking them (a crash for a hostile file).
+    const aiScene* scene = importer.ReadFile(path, 0);
     if (!scene || scene->mNumMeshes == 0 || !scene->mRootNode)
+        FatalError("3D-Asset could not be loaded: " + name + ", " + importer.GetErrorString());
+    if (const std::string problem = outOfRangeReference(*scene); !problem.empty())
+        FatalError("3D-Asset could not be loaded: " + name + ", " + problem);
+    scene = importer.ApplyPostProcessing(ImportFlags);
+    if (!scene)
         FatalError("3D-Asset could not be loaded: " + name + ", " + importer.GetErrorString());
 
     auto mesh = std::make_unique<MeshVertices>();

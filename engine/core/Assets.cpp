@@ -1,7 +1,8 @@
 #include "engine/core/Assets.h"
 
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "engine/core/Log.h"
 
@@ -26,12 +27,17 @@ std::string enginePath(std::string_view path) {
 }
 
 std::string readFile(const std::string& path) {
+    // A folder opens like a file on some systems, and reading it fails: it cannot be loaded either.
+    std::error_code ec;
     std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file) {
+    if (!file || std::filesystem::is_directory(path, ec)) {
         ORB_ERROR("Unable to load File: {0}", path);
         return {};
     }
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // Stream insertion turns a read error into a failed stream (iterating the buffer would throw).
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    std::string text = std::move(contents).str();
     // Text mode semantics on every platform: CR LF becomes LF.
     std::string::size_type out = 0;
     for (std::string::size_type in = 0; in < text.size(); ++in) {

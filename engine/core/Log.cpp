@@ -33,11 +33,21 @@ const std::shared_ptr<spdlog::logger>& Log::getLogger() {
     return logger;
 }
 
+namespace {
+FatalErrorHook fatalErrorHook = nullptr;
+} // namespace
+
+void setFatalErrorHook(FatalErrorHook hook) {
+    fatalErrorHook = hook;
+}
+
 void FatalError(std::string_view message) {
     auto& log = Log::getLogger();
     log->error("{0}", message);
     log->flush();
     std::fflush(stdout);
+    if (fatalErrorHook)
+        fatalErrorHook(message);
     Console::pause();
     std::_Exit(EXIT_FAILURE);
 }

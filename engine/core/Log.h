@@ -25,6 +25,12 @@ private:
 // at the console, and ends the process with a failure status.
 [[noreturn]] void FatalError(std::string_view message);
 
+// For fuzzing harnesses, which must live through the fatal errors their inputs provoke: when set,
+// FatalError calls the hook after logging and flushing. A hook that returns lets FatalError end
+// the process as usual. The game and the tools never set one.
+using FatalErrorHook = void (*)(std::string_view message);
+void setFatalErrorHook(FatalErrorHook hook);
+
 } // namespace OrbEngine
 
 #define ORB_INFO(...) ::OrbEngine::Log::getLogger()->info(__VA_ARGS__)

@@ -15,7 +15,8 @@ namespace OrbEngine {
 class XMLFile {
 public:
     XMLFile() = default;
-    // Reads the file with readFile and parses it as UTF-8 with pugixml's default options.
+    // Reads the file with readFile and parses it as UTF-8 with pugixml's default options. A file
+    // that is not well-formed logs the reason and where it was found.
     explicit XMLFile(const std::string& path);
     // Parses text that did not come from a file (tests, tools).
     static std::unique_ptr<XMLFile> fromString(const std::string& text);

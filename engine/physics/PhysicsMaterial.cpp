@@ -25,8 +25,14 @@ std::unique_ptr<PhysicsMaterial> loadPhysicsMaterial(const std::string& name) {
         return std::make_unique<PhysicsMaterial>(0.6f, 0.6f, 0.0f);
 
     const std::string path = gamePath(PhysicsMaterialsFile);
-    XMLFile* file = EngineContext::get().resourceManager->get<XMLFile>(path);
-    for (pugi::xml_node material : file->document.child("Materials").children("Material")) {
+    return loadPhysicsMaterial(name, *EngineContext::get().resourceManager->get<XMLFile>(path), path);
+}
+
+std::unique_ptr<PhysicsMaterial> loadPhysicsMaterial(const std::string& name, const XMLFile& file,
+                                                     const std::string& path) {
+    if (name == DefaultPhysicsMaterialName)
+        return std::make_unique<PhysicsMaterial>(0.6f, 0.6f, 0.0f);
+    for (pugi::xml_node material : file.document.child("Materials").children("Material")) {
         if (name == material.attribute("name").value()) {
             return std::make_unique<PhysicsMaterial>(readValue(material, "StaticFriction"),
                                                      readValue(material, "DynamicFriction"),

@@ -28,6 +28,10 @@ public:
 // Builds the material for a name (the cache's loader). A name without an entry gets zero
 // friction and restitution, with a warning.
 std::unique_ptr<PhysicsMaterial> loadPhysicsMaterial(const std::string& name);
+// The same from a given document (`path` names it in the warning).
+class XMLFile;
+std::unique_ptr<PhysicsMaterial> loadPhysicsMaterial(const std::string& name, const XMLFile& file,
+                                                     const std::string& path);
 
 template <>
 std::unique_ptr<PhysicsMaterial> loadResource<PhysicsMaterial>(const std::string& key);

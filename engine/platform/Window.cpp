@@ -117,7 +117,12 @@ Window::Window(const WindowProps& props, EventCallback callback) : eventCallback
         glfwWindowHint(GLFW_REFRESH_RATE, props.refreshRate);
         width = props.width;
         height = props.height;
-        handle = glfwCreateWindow(width, height, props.title.c_str(), nullptr, nullptr);
+        // The windowing library asserts on negative sizes, and X11 cannot express sizes above
+        // 32767 (the server then ends the process); both are reported like a refused window.
+        if (width > 0 && height > 0 && width <= MaxWindowSize && height <= MaxWindowSize)
+            handle = glfwCreateWindow(width, height, props.title.c_str(), nullptr, nullptr);
+        else
+            ORB_ERROR("Window size {0}x{1} is outside 1x1 to {2}x{2}", width, height, MaxWindowSize);
     }
     if (!handle)
         FatalError("Failed to create Window");
@@ -257,7 +262,8 @@ glm::dvec2 Window::cursorPosition() const {
 
 void Window::useScriptedInput() {
     if (!scripted)
-        scripted.emplace();
+        scripted = ScriptedState{}; // emplace() would need the default constructor, which clang
+                                    // cannot use inside the class (nested member initialisers)
 }
 
 } // namespace OrbEngine

@@ -19,6 +19,11 @@ namespace OrbEngine {
 
 class Window {
 public:
+    // Largest windowed width or height (X11 window sizes are 16-bit).
+    static constexpr int32_t MaxWindowSize = 32767;
+
+    // A size outside 1 .. MaxWindowSize in windowed mode, like any window the library refuses,
+    // is fatal ("Failed to create Window").
     Window(const WindowProps& props, EventCallback callback);
     ~Window();
     Window(const Window&) = delete;

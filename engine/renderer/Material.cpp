@@ -138,12 +138,8 @@ std::unique_ptr<Material> loadMaterial(const std::string& name) {
     return loadMaterial(name, *EngineContext::get().resourceManager->get<XMLFile>(path), path);
 }
 
-std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& file,
-                                       const std::string& source) {
-    auto m = std::make_unique<Material>(name);
-    fillPbrDefaults(*m);
-
-    ResourceManager& resources = *EngineContext::get().resourceManager;
+MaterialEntry readMaterialEntry(const std::string& name, const XMLFile& file, const std::string& source) {
+    MaterialEntry entry;
     const pugi::xml_node root = file.document.child("Materials");
     pugi::xml_node element;
     for (pugi::xml_node candidate = root.child("Material"); candidate;
@@ -154,47 +150,71 @@ std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& f
         }
     }
     if (!element)
+        return entry;
+
+    entry.found = true;
+    const MaterialReader r(element, name, source);
+    entry.albedo = r.color("Albedo");
+    entry.metalness = r.number("Metalness", 0.0f);
+    entry.roughness = r.number("Roughness", 1.0f);
+    entry.emissionTexture = r.text("EmissionTexture");
+    entry.emissionColor = r.color("EmissionColor");
+    if (!entry.emissionTexture.empty() || entry.emissionColor)
+        entry.emission = r.number("Emission", 1.0f);
+    entry.albedoTexture = r.text("AlbedoTexture");
+    if (!entry.albedoTexture.empty()) {
+        const char* srgb = element.child("AlbedoTexture").attribute("srgb").value();
+        entry.albedoSrgb =
+            srgb[0] == '1' || srgb[0] == 't' || srgb[0] == 'T' || srgb[0] == 'y' || srgb[0] == 'Y';
+    }
+    entry.metalnessTexture = r.text("metalnessTexture");
+    entry.roughnessTexture = r.text("RoughnessTexture");
+    entry.normalTexture = r.text("NormalTexture");
+    if (!entry.normalTexture.empty())
+        entry.userNormals = propertyText(root.child("UserNormals")) == "true";
+    return entry;
+}
+
+std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& file,
+                                       const std::string& source) {
+    auto m = std::make_unique<Material>(name);
+    fillPbrDefaults(*m);
+    const MaterialEntry entry = readMaterialEntry(name, file, source);
+    if (!entry.found)
         return m;
 
-    const MaterialReader r(element, name, source);
+    ResourceManager& resources = *EngineContext::get().resourceManager;
     const uint32_t white = RenderCommand::whiteTexture();
-    if (auto albedo = r.color("Albedo"))
-        m->vec3s["u_Mat_AlbedoColor"] = *albedo;
-    m->floats["u_Mat_Metalness"] = r.number("Metalness", 0.0f);
-    m->floats["u_Mat_Roughness"] = r.number("Roughness", 1.0f);
+    if (entry.albedo)
+        m->vec3s["u_Mat_AlbedoColor"] = *entry.albedo;
+    m->floats["u_Mat_Metalness"] = entry.metalness;
+    m->floats["u_Mat_Roughness"] = entry.roughness;
 
-    const std::string emissionTexture = r.text("EmissionTexture");
-    const auto emissionColor = r.color("EmissionColor");
-    if (!emissionTexture.empty()) {
-        const float s = r.number("Emission", 1.0f);
-        m->textures["u_Mat_EmissionTexture"] = {cachedTexture(emissionTexture), 4};
-        m->vec3s["u_Mat_Emission"] = glm::vec3(s);
-    } else if (emissionColor) {
-        const float s = r.number("Emission", 1.0f);
+    if (!entry.emissionTexture.empty()) {
+        m->textures["u_Mat_EmissionTexture"] = {cachedTexture(entry.emissionTexture), 4};
+        m->vec3s["u_Mat_Emission"] = glm::vec3(entry.emission);
+    } else if (entry.emissionColor) {
         m->textures["u_Mat_EmissionTexture"] = {white, 4};
-        m->vec3s["u_Mat_Emission"] = *emissionColor * s;
+        m->vec3s["u_Mat_Emission"] = *entry.emissionColor * entry.emission;
     }
 
-    const std::string albedoTexture = r.text("AlbedoTexture");
-    if (!albedoTexture.empty()) {
-        const std::string path = gamePath(albedoTexture);
+    if (!entry.albedoTexture.empty()) {
+        const std::string path = gamePath(entry.albedoTexture);
         if (!resources.has<Texture2D>(path)) {
-            const char* srgb = element.child("AlbedoTexture").attribute("srgb").value();
-            const bool isSrgb =
-                srgb[0] == '1' || srgb[0] == 't' || srgb[0] == 'T' || srgb[0] == 'y' || srgb[0] == 'Y';
             const float anisotropy = Application::get() ? Application::get()->anisotropicFiltering : 1.0f;
-            resources.add<Texture2D>(path, std::make_unique<Texture2D>(path, isSrgb, TextureWrap::Repeat,
-                                                                       TextureFilter::Trilinear, anisotropy));
+            resources.add<Texture2D>(path,
+                                     std::make_unique<Texture2D>(path, entry.albedoSrgb, TextureWrap::Repeat,
+                                                                 TextureFilter::Trilinear, anisotropy));
         }
         m->textures["u_Mat_AlbedoTexture"] = {resources.get<Texture2D>(path)->id, 0};
     }
-    if (const std::string metalness = r.text("metalnessTexture"); !metalness.empty())
-        m->textures["u_Mat_MetalnessTexture"] = {cachedTexture(metalness), 2};
-    if (const std::string roughness = r.text("RoughnessTexture"); !roughness.empty())
-        m->textures["u_Mat_RoughnessTexture"] = {cachedTexture(roughness), 3};
-    if (const std::string normal = r.text("NormalTexture"); !normal.empty()) {
-        m->textures["u_Mat_NormalTexture"] = {cachedTexture(normal), 1};
-        m->bools["u_Mat_UseNormals"] = propertyText(root.child("UserNormals")) == "true";
+    if (!entry.metalnessTexture.empty())
+        m->textures["u_Mat_MetalnessTexture"] = {cachedTexture(entry.metalnessTexture), 2};
+    if (!entry.roughnessTexture.empty())
+        m->textures["u_Mat_RoughnessTexture"] = {cachedTexture(entry.roughnessTexture), 3};
+    if (!entry.normalTexture.empty()) {
+        m->textures["u_Mat_NormalTexture"] = {cachedTexture(entry.normalTexture), 1};
+        m->bools["u_Mat_UseNormals"] = entry.userNormals;
     }
     return m;
 }

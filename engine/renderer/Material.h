@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -59,6 +60,26 @@ std::unique_ptr<Material> loadMaterial(const std::string& name);
 class XMLFile;
 std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& file,
                                        const std::string& source);
+
+// What a materials file says about one material, before any texture is loaded (no OpenGL needed).
+// Paths are as written (relative to assets/game/); empty means not given.
+struct MaterialEntry {
+    bool found = false;              // the file has a "Material" of that name
+    std::optional<glm::vec3> albedo; // 0..1, absent: white
+    float metalness = 0.0f;
+    float roughness = 1.0f;
+    std::string emissionTexture;
+    std::optional<glm::vec3> emissionColor; // 0..1
+    float emission = 1.0f;                  // strength; read only with a texture or colour
+    std::string albedoTexture;
+    bool albedoSrgb = false;
+    std::string metalnessTexture;
+    std::string roughnessTexture;
+    std::string normalTexture;
+    bool userNormals = false; // the root's "UserNormals" is exactly "true"
+};
+// Reads the entry, reporting unparseable values as loadMaterial does.
+MaterialEntry readMaterialEntry(const std::string& name, const XMLFile& file, const std::string& source);
 
 template <>
 std::unique_ptr<Material> loadResource<Material>(const std::string& key);

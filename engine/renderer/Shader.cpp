@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <regex>
+#include <string_view>
 
 #include <epoxy/gl.h>
 
@@ -25,12 +25,33 @@ std::string readShaderFile(const std::string& relative) {
 }
 } // namespace
 
+// The matches of the ECMAScript expression #include\s+"(.*)" in order, found without std::regex:
+// its backtracking matcher recurses once per character of a line, and a long line after an
+// include overflowed the stack. The white space may span lines; the path runs to the last double
+// quote before the end of its line (the dot matches anything but CR and LF).
 std::vector<IncludeDirective> findIncludes(const std::string& source) {
-    static const std::regex pattern(R"re(#include\s+"(.*)")re", std::regex::ECMAScript);
+    static constexpr std::string_view keyword = "#include";
+    auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
     std::vector<IncludeDirective> found;
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), pattern); it != std::sregex_iterator();
-         ++it)
-        found.push_back({(*it)[0].str(), (*it)[1].str()});
+    std::size_t from = 0;
+    for (std::size_t at; (at = source.find(keyword, from)) != std::string::npos;) {
+        std::size_t quote = at + keyword.size();
+        while (quote < source.size() && isSpace(source[quote]))
+            ++quote;
+        const std::size_t lineEnd = source.find_first_of("\r\n", quote + 1);
+        const std::size_t closing =
+            quote == at + keyword.size() || quote >= source.size() || source[quote] != '"'
+                ? std::string::npos
+                : source.rfind('"', lineEnd == std::string::npos ? std::string::npos : lineEnd - 1);
+        if (closing == std::string::npos || closing <= quote) {
+            from = at + 1;
+            continue;
+        }
+        found.push_back({source.substr(at, closing + 1 - at), source.substr(quote + 1, closing - quote - 1)});
+        from = closing + 1;
+    }
     return found;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/renderer/Texture.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include <epoxy/gl.h>
 #include <stb_image.h>
@@ -43,6 +45,71 @@ void applyTextureFilter(uint32_t target, TextureFilter filter) {
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
 }
 
+bool radianceRunsComplete(std::string_view file) {
+    // Header lines up to an empty line, then the resolution line "-Y <height> +X <width>".
+    std::size_t at = 0;
+    auto nextLine = [&](std::string_view& line) {
+        const std::size_t end = file.find('\n', at);
+        if (end == std::string_view::npos)
+            return false;
+        line = file.substr(at, end - at);
+        at = end + 1;
+        return true;
+    };
+    std::string_view line;
+    do {
+        if (!nextLine(line))
+            return true; // no pixel data: the decoder refuses the header itself
+    } while (!line.empty());
+    if (!nextLine(line))
+        return true;
+    int height = 0, width = 0;
+    if (std::sscanf(std::string(line).c_str(), "-Y %d +X %d", &height, &width) != 2)
+        return true;
+    // Outside 8 .. 32767 pixels wide the scanlines are flat, and the decoder reads past the end
+    // as zeros without looping.
+    if (width < 8 || width >= 32768)
+        return true;
+
+    auto byte = [&](int& value) {
+        if (at >= file.size())
+            return false;
+        value = static_cast<unsigned char>(file[at++]);
+        return true;
+    };
+    for (int row = 0; row < height; ++row) {
+        int c1 = 0, c2 = 0, hi = 0, lo = 0;
+        if (!byte(c1) || !byte(c2) || !byte(hi))
+            return false;
+        if (c1 != 2 || c2 != 2 || (hi & 0x80))
+            return true; // not run-length encoded: the rest decodes flat
+        if (!byte(lo))
+            return false;
+        if (((hi << 8) | lo) != width)
+            return true; // the decoder reports a corrupt scanline
+        for (int channel = 0; channel < 4; ++channel) {
+            for (int x = 0; x < width;) {
+                int count = 0, value = 0;
+                if (!byte(count))
+                    return false;
+                const bool run = count > 128;
+                if (run)
+                    count -= 128;
+                if (count == 0)
+                    return false; // an empty run or dump never advances
+                if (count > width - x)
+                    return true; // the decoder reports bad run-length data
+                if (run ? !byte(value) : at + static_cast<std::size_t>(count) > file.size())
+                    return false;
+                if (!run)
+                    at += static_cast<std::size_t>(count);
+                x += count;
+            }
+        }
+    }
+    return true;
+}
+
 namespace {
 GLint wrapMode(TextureWrap wrap) {
     switch (wrap) {
@@ -67,6 +134,13 @@ Texture2D::Texture2D(const std::string& path, bool srgb, TextureWrap wrap, Textu
     int w = 0, h = 0, channels = 0;
     if (!stbi_info(path.c_str(), &w, &h, &channels))
         return;
+    if (hdr) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!radianceRunsComplete(bytes.view()))
+            return;
+    }
     const int components = channels > 3 ? 4 : 3;
     void* pixels = hdr ? static_cast<void*>(stbi_loadf(path.c_str(), &w, &h, &channels, components))
                        : static_cast<void*>(stbi_load(path.c_str(), &w, &h, &channels, components));

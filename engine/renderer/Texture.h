@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/ResourceManager.h"
 
@@ -36,8 +37,9 @@ class Texture2D {
 public:
     // Loads an image file (path already resolved). 8-bit images become RGB8/RGBA8 (GL_SRGB or
     // GL_SRGB_ALPHA when srgb is set), HDR images RGB32F/RGBA32F; the full mipmap chain is
-    // generated. A file that is missing or does not decode leaves the texture without a GL
-    // object and `loaded` false, silently: callers that need the image check `loaded`.
+    // generated. A file that is missing or does not decode (radianceRunsComplete below included)
+    // leaves the texture without a GL object and `loaded` false, silently: callers that need the
+    // image check `loaded`.
     Texture2D(const std::string& path, bool srgb, TextureWrap wrap, TextureFilter filter, float anisotropy);
     // An empty texture of that size (linear filtering, clamp to edge, no mipmaps).
     Texture2D(TextureFormat format, int32_t width, int32_t height, float anisotropy);
@@ -67,6 +69,11 @@ public:
     int32_t height = 0;
     TextureFormat format = TextureFormat::RGBA8;
 };
+
+// Whether the run-length encoded scanlines of a Radiance (.hdr) file are complete and every run
+// advances. stb_image loops forever on a zero-length run, which a file cut short is enough to
+// produce (reads past the end give zeros); such files count as not decodable.
+bool radianceRunsComplete(std::string_view file);
 
 // Applies a filter mode to the texture bound at `target`.
 void applyTextureFilter(uint32_t target, TextureFilter filter);

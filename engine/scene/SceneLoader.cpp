@@ -274,9 +274,14 @@ void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, c
     }
 }
 
-} // namespace
+// Entities are loaded (and later updated and destroyed) recursively, one stack frame per level; a
+// file nested deeper than this would overflow the stack.
+constexpr int MaxEntityDepth = 1000;
 
-Entity loadEntity(Scene& scene, Entity parent, const pugi::xml_node& element, const std::string& path) {
+Entity loadEntityAt(Scene& scene, Entity parent, const pugi::xml_node& element, const std::string& path,
+                    int depth) {
+    if (depth > MaxEntityDepth)
+        FatalError(path + ": entities nested more than " + std::to_string(MaxEntityDepth) + " levels deep");
     const pugi::xml_attribute id = element.attribute("id");
     const pugi::xml_attribute tag = element.attribute("tag");
 
@@ -300,8 +305,17 @@ Entity loadEntity(Scene& scene, Entity parent, const pugi::xml_node& element, co
     }
 
     for (pugi::xml_node child = element.child("Entity"); child; child = child.next_sibling("Entity"))
-        loadEntity(scene, entity, child, path);
+        loadEntityAt(scene, entity, child, path, depth + 1);
     return entity;
+}
+
+} // namespace
+
+Entity loadEntity(Scene& scene, Entity parent, const pugi::xml_node& element, const std::string& path) {
+    int depth = 1;
+    for (Entity e = parent; e != NullEntity; e = scene.getParent(e))
+        ++depth;
+    return loadEntityAt(scene, parent, element, path, depth);
 }
 
 void loadSceneContent(Scene& scene, const XMLFile& file, const std::string& path) {

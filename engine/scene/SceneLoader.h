@@ -26,7 +26,8 @@ class XMLFile;
 // `path` names the file in error messages.
 void loadSceneContent(Scene& scene, const XMLFile& file, const std::string& path);
 
-// Loads one entity element (and its children) under `parent` (0 = root).
+// Loads one entity element (and its children) under `parent` (0 = root). Entities nested more than
+// 1000 levels deep are fatal.
 Entity loadEntity(Scene& scene, Entity parent, const pugi::xml_node& element, const std::string& path);
 
 // Value syntaxes of scene files. The optional results are empty when the text cannot be

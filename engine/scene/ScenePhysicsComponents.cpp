@@ -145,18 +145,22 @@ CapsuleColliderComponent& Scene::createComponent(Entity entity, const CapsuleCol
 }
 
 // The node's cooked mesh comes from the mesh resource (cooked once per node and kept there); it
-// becomes a shape now when the entity has a rigid body, else when the rigid body arrives.
+// becomes a shape now when the entity has a rigid body, else when the rigid body arrives. Without
+// an asset file the collider waits for a cooked mesh from code (setCookedMesh).
 TriangleColliderComponent& Scene::createComponent(Entity entity, const MeshColliderDesc& desc) {
     TriangleColliderComponent component;
     component.entity = entity;
     component.physicsMaterial = getPhysicsMaterial(desc.material);
     component.meshNode = desc.meshNode;
     component.trigger = desc.trigger;
-    MeshVertices* mesh = EngineContext::get().resourceManager->get<MeshVertices>(desc.assetFile);
+    MeshVertices* mesh = desc.assetFile.empty()
+                             ? nullptr
+                             : EngineContext::get().resourceManager->get<MeshVertices>(desc.assetFile);
     component.mesh = mesh;
     components->add(std::move(component));
     TriangleColliderComponent& stored = get<TriangleColliderComponent>(entity);
-    stored.setCookedMesh(*this, nodeTriangleMesh(*mesh, desc.meshNode));
+    if (mesh)
+        stored.setCookedMesh(*this, nodeTriangleMesh(*mesh, desc.meshNode));
     return stored;
 }
 
@@ -166,11 +170,14 @@ ConvexColliderComponent& Scene::createConvexCollider(Entity entity, const MeshCo
     component.physicsMaterial = getPhysicsMaterial(desc.material);
     component.meshNode = desc.meshNode;
     component.trigger = desc.trigger;
-    MeshVertices* mesh = EngineContext::get().resourceManager->get<MeshVertices>(desc.assetFile);
+    MeshVertices* mesh = desc.assetFile.empty()
+                             ? nullptr
+                             : EngineContext::get().resourceManager->get<MeshVertices>(desc.assetFile);
     component.mesh = mesh;
     components->add(std::move(component));
     ConvexColliderComponent& stored = get<ConvexColliderComponent>(entity);
-    stored.setCookedMesh(*this, nodeConvexMesh(*mesh, desc.meshNode));
+    if (mesh)
+        stored.setCookedMesh(*this, nodeConvexMesh(*mesh, desc.meshNode));
     return stored;
 }
 

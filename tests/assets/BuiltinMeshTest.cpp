@@ -75,6 +75,47 @@ TEST(BuiltinMesh, Capsules) {
     }
 }
 
+TEST(BuiltinMesh, NameParsing) {
+    using Kind = BuiltinMeshName::Kind;
+    struct Row {
+        const char* name;
+        Kind kind;
+        uint32_t slices = 16, stacks = 16;
+        float radius = 1.0f, height = 1.0f;
+    };
+    const Row rows[] = {
+        {"ORB_CubeMesh", Kind::Cube},
+        {"ORB_CubeMesh_2", Kind::Model},
+        {"ORB_SphereMesh", Kind::Sphere},
+        {"ORB_SphereMesh_", Kind::Sphere},
+        {"ORB_SphereMesh_8", Kind::Sphere, 8, 8},
+        {"ORB_SphereMesh_32_24", Kind::Sphere, 32, 24},
+        {"ORB_SphereMeshX 7_9x", Kind::Sphere, 7, 9},
+        {"ORB_SphereMesh_4096_4096", Kind::Sphere, 4096, 4096},
+        {"ORB_SphereMesh_4097_16", Kind::Invalid},
+        {"ORB_SphereMesh_99999999999999999999_16", Kind::Invalid},
+        {"ORB_SphereMesh_3_1", Kind::Invalid},
+        {"ORB_SphereMesh_x", Kind::Invalid},
+        {"ORB_CapsuleMesh_0.5_2", Kind::Capsule, 16, 16, 0.5f, 2.0f},
+        {"ORB_CapsuleMesh_3", Kind::Capsule, 16, 16, 3.0f, 3.0f},
+        {"ORB_CapsuleMesh_a_1", Kind::Invalid},
+        {"models.fbx", Kind::Model},
+    };
+    for (const Row& row : rows) {
+        const BuiltinMeshName parsed = parseBuiltinMeshName(row.name);
+        EXPECT_EQ(parsed.kind, row.kind) << row.name;
+        EXPECT_EQ(parsed.problem.empty(), row.kind != Kind::Invalid) << row.name;
+        if (row.kind == Kind::Sphere) {
+            EXPECT_EQ(parsed.slices, row.slices) << row.name;
+            EXPECT_EQ(parsed.stacks, row.stacks) << row.name;
+        }
+        if (row.kind == Kind::Capsule) {
+            EXPECT_EQ(parsed.radius, row.radius) << row.name;
+            EXPECT_EQ(parsed.height, row.height) << row.name;
+        }
+    }
+}
+
 TEST(BuiltinMeshDeathTest, BadNamesAndNodes) {
     EXPECT_DEATH(mesh("ORB_SphereMesh_x_8"), "Invalid built-in mesh name: ORB_SphereMesh_x_8");
     EXPECT_DEATH(mesh("ORB_SphereMesh_2_8"), "Invalid built-in mesh name: ORB_SphereMesh_2_8");

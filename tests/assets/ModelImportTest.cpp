@@ -170,3 +170,33 @@ TEST_F(ModelImport, UnreadableFileIsFatal) {
     EXPECT_DEATH(EngineContext::get().resourceManager->get<MeshVertices>("garbage.fbx"),
                  "3D-Asset could not be loaded: garbage.fbx, ");
 }
+
+// References past what they index are fatal before the post-processing sees them: a bone weight
+// for a vertex the mesh does not have used to crash inside Assimp.
+TEST_F(ModelImport, OutOfRangeReferencesAreFatalNotACrash) {
+    OrbTest::glWindow();
+    FixtureModel farWeight = riggedModel();
+    farWeight.meshes[0].bones[1].weights.push_back({1000000, 0.5f});
+    ASSERT_TRUE(OrbTest::writeModel(farWeight, "assets/game/far_weight.assbin"));
+    EXPECT_EXIT(EngineContext::get().resourceManager->get<MeshVertices>("far_weight.assbin"),
+                ::testing::ExitedWithCode(EXIT_FAILURE),
+                "3D-Asset could not be loaded: far_weight.assbin, mesh 0 \\(6 vertices\\): bone \"Bone1\" "
+                "weights vertex 1000000");
+
+    FixtureModel farMaterial;
+    farMaterial.meshes = {{separateTriangles(1, 0), 3, {}}};
+    farMaterial.nodes = {{"A", -1, {0}, {}}};
+    ASSERT_TRUE(OrbTest::writeModel(farMaterial, "assets/game/far_material.assbin"));
+    EXPECT_EXIT(
+        EngineContext::get().resourceManager->get<MeshVertices>("far_material.assbin"),
+        ::testing::ExitedWithCode(EXIT_FAILURE),
+        "3D-Asset could not be loaded: far_material.assbin, mesh 0 \\(3 vertices\\): material 3 of 1");
+
+    FixtureModel farMesh;
+    farMesh.meshes = {{separateTriangles(1, 0), 0, {}}};
+    farMesh.nodes = {{"A", -1, {0}, {}}, {"B", 0, {7}, {}}};
+    ASSERT_TRUE(OrbTest::writeModel(farMesh, "assets/game/far_mesh.assbin"));
+    EXPECT_EXIT(EngineContext::get().resourceManager->get<MeshVertices>("far_mesh.assbin"),
+                ::testing::ExitedWithCode(EXIT_FAILURE),
+                "3D-Asset could not be loaded: far_mesh.assbin, node \"B\": mesh 7 of 1");
+}

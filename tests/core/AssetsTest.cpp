@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/Assets.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/ResourceManager.h"
@@ -24,6 +26,20 @@ TEST(Assets, ReadFileMissingLogsOneLineNamingThePath) {
     EXPECT_EQ(readFile("no/such/file.txt"), "");
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0], "[error]: Unable to load File: no/such/file.txt");
+}
+
+TEST(Assets, ReadFileOfAFolderLogsAndGivesNothing) {
+    // An empty start scene name makes the scene path the game asset folder itself.
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    OrbTest::LogCapture log;
+    EXPECT_EQ(readFile(folder), "");
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"[error]: Unable to load File: " + folder});
+}
+
+TEST(Assets, ReadFileKeepsEveryByte) {
+    const std::string bytes("a\0b\xff\n", 5);
+    OrbTest::TempFile file(bytes);
+    EXPECT_EQ(readFile(file.path()), bytes);
 }
 
 TEST(Assets, ReadFileTurnsCrLfIntoLf) {
@@ -56,6 +72,22 @@ TEST(ResourceManager, AddKeepsExistingEntry) {
 
 TEST(XMLFile, MalformedFileGivesPartialDocument) {
     OrbTest::TempFile file("<Scene><Entity id=\"a\"/><Entity", ".xml");
+    OrbTest::LogCapture log;
     XMLFile xml(file.path());
     EXPECT_TRUE(xml.document.child("Scene").child("Entity"));
+    // The file and the place of the error are reported once.
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("[error]: " + file.path() + ": not well-formed XML (", 0), 0u)
+        << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find(" at byte 29); using what was read before the error"), std::string::npos)
+        << log.lines()[0];
+}
+
+TEST(XMLFile, WellFormedAndEmptyFilesAreNotReported) {
+    OrbTest::TempFile wellFormed("<Materials/>", ".xml");
+    OrbTest::TempFile empty("", ".xml");
+    OrbTest::LogCapture log;
+    XMLFile a(wellFormed.path());
+    XMLFile b(empty.path());
+    EXPECT_TRUE(log.lines().empty());
 }

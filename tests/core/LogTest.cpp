@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 
 #include "engine/core/Log.h"
@@ -28,4 +29,21 @@ TEST(Log, FatalErrorPrintsOnStdoutAndExitsWithFailureWithoutWaiting) {
 TEST(LogDeathTest, FatalErrorEndsTheProcess) {
     EXPECT_EXIT(FatalError("Getting non-existent component."), ::testing::ExitedWithCode(1),
                 "\\[error\\]: Getting non-existent component\\.");
+}
+
+namespace {
+void announce(std::string_view message) {
+    std::fprintf(stderr, "hook saw: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+} // namespace
+
+// The hook runs after the message is logged; when it returns, the process still ends.
+TEST(LogDeathTest, FatalErrorHookRunsBeforeTheEnd) {
+    EXPECT_EXIT(
+        {
+            setFatalErrorHook(announce);
+            FatalError("Entity-Id is already used");
+        },
+        ::testing::ExitedWithCode(1),
+        "\\[error\\]: Entity-Id is already used\n(.|\n)*hook saw: Entity-Id is already used");
 }

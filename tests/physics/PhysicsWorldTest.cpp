@@ -115,13 +115,28 @@ TEST_F(PhysicsTest, ANonFinitePoseIsReportedAndIgnored) {
 }
 
 TEST_F(PhysicsTest, DestroyingAWholeSceneReleasesBodiesAndControllers) {
+    const std::size_t before = Sdk::Body::liveCount();
     floorBox(0.0f);
     const Entity ball = dynamicSphere(glm::vec3(0.0f, 0.5f, 0.0f), 0.5f);
     withScript(ball);
     character(glm::vec3(3.0f, 0.0f, 0.0f));
     steps(5);
+    EXPECT_EQ(scene->physicsScene->getWorld().objectCount(), 3u);
+    EXPECT_EQ(Sdk::Body::liveCount(), before + 2) << "the character is no Body";
     scene.reset(); // components first, then the world they live in
-    SUCCEED();
+    EXPECT_EQ(Sdk::Body::liveCount(), before);
+}
+
+TEST_F(PhysicsTest, DestroyingAnEntityTakesItsBodyOutOfTheWorld) {
+    const std::size_t before = Sdk::Body::liveCount();
+    floorBox(0.0f);
+    const Entity ball = dynamicSphere(glm::vec3(0.0f, 0.5f, 0.0f), 0.5f);
+    steps(2);
+    EXPECT_EQ(scene->physicsScene->getWorld().objectCount(), 2u);
+    scene->destroyEntity(ball);
+    steps(2);
+    EXPECT_EQ(scene->physicsScene->getWorld().objectCount(), 1u);
+    EXPECT_EQ(Sdk::Body::liveCount(), before + 1);
 }
 
 TEST_F(PhysicsTest, DestroyingAnEntityDropsItsTouchesWithoutReports) {

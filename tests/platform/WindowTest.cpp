@@ -134,3 +134,19 @@ TEST_F(WindowTest, LibraryKeyQueryBelowRangeLogsAndIsFalse) {
     EXPECT_EQ(log.count("[error]: GlFW ERROR"), 1);
     EXPECT_EQ(log.count("Invalid key 20"), 1);
 }
+
+// Settings pass window sizes through unchecked: a negative size used to trip the windowing
+// library's assertion (abort), and one beyond X11's 16-bit range made the X server end the
+// process without a word.
+TEST(WindowDeathTest, SizesOutsideTheWindowingRangeAreRefused) {
+    const std::pair<int32_t, int32_t> sizes[] = {{-1, 90}, {160, -90}, {0, 90}, {100000, 100000}};
+    for (const auto& [width, height] : sizes) {
+        WindowProps props;
+        props.width = width;
+        props.height = height;
+        EXPECT_EXIT(Window(props, [](Event&) {}), ::testing::ExitedWithCode(EXIT_FAILURE),
+                    "Window size " + std::to_string(width) + "x" + std::to_string(height) +
+                        " is outside 1x1 to 32767x32767(.|\n)*Failed to create Window")
+            << width << "x" << height;
+    }
+}

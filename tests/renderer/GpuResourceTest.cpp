@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
@@ -73,6 +76,34 @@ TEST(Texture, MissingFileIsSilentAndUnloaded) {
     EXPECT_FALSE(missing.loaded);
     EXPECT_EQ(missing.id, 0u);
     EXPECT_TRUE(log.lines().empty());
+}
+
+// stb_image's HDR decoder never returns on a zero-length run, and a file cut short reads as zeros:
+// such files are rejected before they reach it.
+TEST(Texture, RadianceFilesCutShortOrWithEmptyRunsAreNotDecoded) {
+    OrbTest::glWindow();
+    OrbTest::TempAssetDir dir;
+    const std::string path = (dir.root() / "sky.hdr").string();
+    std::vector<float> pixels(16 * 4 * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<float>(i % 7);
+    stbi_write_hdr(path.c_str(), 16, 4, 3, pixels.data()); // 16 wide: run-length encoded scanlines
+    std::ifstream in(path, std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(radianceRunsComplete(file));
+    const std::size_t dataStart = file.find("+X 16\n") + 6;
+    for (std::size_t length = dataStart; length < file.size(); ++length)
+        EXPECT_FALSE(radianceRunsComplete(std::string_view(file).substr(0, length))) << length;
+    std::string emptyRun = file;
+    emptyRun[dataStart + 4] = '\0'; // the first record of the first scanline
+    EXPECT_FALSE(radianceRunsComplete(emptyRun));
+
+    const std::string cutPath = (dir.root() / "cut.hdr").string();
+    std::ofstream(cutPath, std::ios::binary) << file.substr(0, file.size() / 2);
+    const Texture2D cut(cutPath, false, TextureWrap::Repeat, TextureFilter::Trilinear, 1.0f);
+    EXPECT_FALSE(cut.loaded);
+    const Texture2D whole(path, false, TextureWrap::Repeat, TextureFilter::Trilinear, 1.0f);
+    EXPECT_TRUE(whole.loaded);
 }
 
 TEST(VertexArray, LayoutOffsetsAndInstancedMatrices) {

@@ -89,6 +89,29 @@ TEST(Material, UnparseableValuesKeepDefaultsAndSayWhere) {
     EXPECT_EQ(log.count("test-materials.xml: material \"bad\" <Metalness> \"shiny\""), 1);
 }
 
+// What the file says, read without OpenGL: texture paths as written, emission strength read
+// only with a texture or a colour.
+TEST(Material, EntryWithoutTextures) {
+    const auto file = XMLFile::fromString(R"(<Materials><UserNormals>true</UserNormals>
+        <Material name="m"><Albedo>#00FF00</Albedo><Emission>3</Emission><EmissionColor>#FF0000</EmissionColor>
+        <AlbedoTexture srgb="yes">textures/a.png</AlbedoTexture><NormalTexture>n.png</NormalTexture></Material>
+        <Material name="plain"><Emission>3</Emission></Material></Materials>)");
+    const MaterialEntry m = readMaterialEntry("m", *file, "test.xml");
+    EXPECT_TRUE(m.found);
+    expectVec3(*m.albedo, {0, 1, 0});
+    expectVec3(*m.emissionColor, {1, 0, 0});
+    EXPECT_EQ(m.emission, 3.0f);
+    EXPECT_EQ(m.albedoTexture, "textures/a.png");
+    EXPECT_TRUE(m.albedoSrgb);
+    EXPECT_EQ(m.normalTexture, "n.png");
+    EXPECT_TRUE(m.userNormals);
+    const MaterialEntry plain = readMaterialEntry("plain", *file, "test.xml");
+    EXPECT_TRUE(plain.found);
+    EXPECT_FALSE(plain.albedo);
+    EXPECT_EQ(plain.emission, 1.0f);
+    EXPECT_FALSE(readMaterialEntry("nobody", *file, "test.xml").found);
+}
+
 TEST(Material, TexturesNormalsAndSharedImages) {
     OrbTest::glWindow();
     OrbTest::TempAssetDir dir;

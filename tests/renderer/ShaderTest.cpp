@@ -36,6 +36,44 @@ TEST(ShaderIncludes, DirectiveMayCrossALineBreakBeforeTheQuote) {
     EXPECT_EQ(found[0].path, "x.glsl");
 }
 
+// The cases where the ECMAScript expression #include\s+"(.*)" does or does not match, as a table.
+TEST(ShaderIncludes, MatchesLikeTheRegularExpression) {
+    struct Row {
+        const char* source;
+        std::vector<std::pair<std::string, std::string>> found; // directive text, path
+    };
+    const Row rows[] = {
+        {"#include \"a\" \"b\"\n\"c\"", {{"#include \"a\" \"b\"", "a\" \"b"}}},
+        {"#include \"a\r\"\n", {}},                 // CR ends the line
+        {"#include \"\"", {{"#include \"\"", ""}}}, // empty path
+        {"#include\"a\"", {}},                      // white space is required
+        {"#include \"a", {}},                       // no closing quote
+        {"##include \t\v\f\"a\"#include \"b\"", {{"#include \t\v\f\"a\"#include \"b\"", "a\"#include \"b"}}},
+        {"#include x\n#include \"y\"", {{"#include \"y\"", "y"}}}, // the search goes on
+        {"#include \"a\"\n#include \"b\"\n", {{"#include \"a\"", "a"}, {"#include \"b\"", "b"}}},
+        {"#include \"a\0b\"", {}}, // (a C string: ends at the NUL)
+    };
+    for (const Row& row : rows) {
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const IncludeDirective& d : findIncludes(row.source))
+            found.emplace_back(d.text, d.path);
+        EXPECT_EQ(found, row.found) << row.source;
+    }
+    const std::string withNul("#include \"a\0b\"", 15);
+    ASSERT_EQ(findIncludes(withNul).size(), 1u);
+    EXPECT_EQ(findIncludes(withNul)[0].path, std::string("a\0b", 3));
+}
+
+// std::regex recursed once per character and overflowed the stack on a long line.
+TEST(ShaderIncludes, LongLinesAfterADirective) {
+    const std::string comment(1000000, 'x');
+    const auto found =
+        findIncludes("#include \"a.glsl\" // " + comment + "\"\n#include \"b.glsl\"" + comment);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].path.size(), 1000000u + 11u);
+    EXPECT_EQ(found[1].path, "b.glsl");
+}
+
 TEST(ShaderIncludesDeathTest, GreedyCaptureAndMissingFilesAreFatal) {
     OrbTest::TempAssetDir dir;
     dir.write("assets/engine/shaders/a.glsl", "// A\n");

@@ -146,3 +146,31 @@ TEST(SceneLoaderDeathTest, Failures) {
         OrbTest::sceneFromXml(sceneXml(entityXml("", R"(<BoxColliderComponent half-size="1  2 3"/>)"))),
         "<BoxColliderComponent> half-size \"1  2 3\"");
 }
+
+namespace {
+// Entities nested `depth` levels deep, each with a transform.
+std::string nestedEntities(int depth) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i)
+        xml += R"(<Entity><Components><TransformComponent position="0 0 0" rotation="0 0 0" scale="1 1 1"/>)"
+               "</Components>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</Entity>";
+    return sceneXml(xml);
+}
+} // namespace
+
+// A hostile file nesting entities 100000 levels deep used to overflow the loader's stack.
+TEST(SceneLoader, ThousandLevelsOfNestingLoad) {
+    auto scene = OrbTest::sceneFromXml(nestedEntities(1000));
+    EXPECT_EQ(scene->children.size(), 1000u);
+    EXPECT_EQ(scene->getParent(1000), 999u);
+    scene->update(OrbEngine::Timestep(0.0f));
+}
+
+TEST(SceneLoaderDeathTest, DeeperNestingIsFatal) {
+    EXPECT_EXIT(OrbTest::sceneFromXml(nestedEntities(1001)), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "test.xml: entities nested more than 1000 levels deep");
+    EXPECT_EXIT(OrbTest::sceneFromXml(nestedEntities(100000)), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "test.xml: entities nested more than 1000 levels deep");
+}

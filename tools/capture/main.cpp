@@ -1,9 +1,18 @@
 // orb-capture: runs the real application loop without a person and writes the last frame as a
 // PNG. Frame times are fixed (--dt), so runs are repeatable; --stats prints one JSON object of
-// medians over the frames; --input plays a file of timed input events.
+// medians over the frames; --input plays a file of timed input events; --report-memory N prints,
+// after the first frame, every N frames and after the last one, a line of resident memory and
+// scene statistics (for soak runs):
+//
+//   memory frame=<i> rss_kb=<kB> scene=<file> entities=<n> projectiles=<n> world_objects=<n>
+//          live_bodies=<n>
+//
+// world_objects counts the bodies and characters in the active scene's physics world,
+// live_bodies the physics bodies alive in the process. A line "scene frame=<i> <file>" marks each
+// frame that starts with another scene.
 //
 //   orb-capture --scene <path under assets/game> [--settings <ini>] [--size WxH] [--frames N]
-//               [--dt S] [--out file.png] [--stats] [--input FILE]
+//               [--dt S] [--out file.png] [--stats] [--input FILE] [--report-memory N]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,10 +27,14 @@
 #include <stb_image_write.h>
 
 #include "engine/core/Application.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsScene.h"
 #include "engine/platform/Window.h"
 #include "engine/renderer/RenderCommand.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "game/GameScripts.h"
 #include "tools/capture/ScriptedInput.h"
 
@@ -40,12 +53,14 @@ struct Options {
     std::string out;
     bool stats = false;
     std::string input;
+    int reportMemoryEvery = 0; // frames; 0 = no reports
 };
 
 [[noreturn]] void usage(const char* problem) {
     std::fprintf(stderr,
                  "orb-capture: %s\nusage: orb-capture --scene <path under assets/game> [--settings <ini>] "
-                 "[--size WxH] [--frames N] [--dt S] [--out file.png] [--stats] [--input FILE]\n",
+                 "[--size WxH] [--frames N] [--dt S] [--out file.png] [--stats] [--input FILE] "
+                 "[--report-memory N]\n",
                  problem);
     std::exit(2);
 }
@@ -82,6 +97,10 @@ Options parse(int argc, char** argv) {
             o.stats = true;
         } else if (arg == "--input") {
             o.input = value();
+        } else if (arg == "--report-memory") {
+            o.reportMemoryEvery = std::atoi(value().c_str());
+            if (o.reportMemoryEvery <= 0)
+                usage("--report-memory must be a positive number of frames");
         } else {
             usage(("unknown argument \"" + arg + "\"").c_str());
         }
@@ -108,6 +127,34 @@ void writePng(const std::string& path, int width, int height) {
     stbi_flip_vertically_on_write(1);
     if (!stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4))
         ORB_ERROR("Could not write '{0}'", path);
+}
+
+// Resident memory of this process in kB (VmRSS), 0 where /proc is missing.
+long residentKilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes;
+}
+
+void reportMemory(int frame) {
+    const Scene* scene = EngineContext::get().sceneManager->activeScene.get();
+    std::size_t projectiles = 0;
+    if (scene)
+        for (const auto& [entity, tag] : scene->entityTags)
+            projectiles += tag == "projectile";
+    std::printf("memory frame=%d rss_kb=%ld scene=%s entities=%zu projectiles=%zu world_objects=%zu "
+                "live_bodies=%zu\n",
+                frame, residentKilobytes(), scene ? scene->name.c_str() : "-",
+                scene ? scene->children.size() : 0, projectiles,
+                scene ? scene->physicsScene->getWorld().objectCount() : 0, Sdk::Body::liveCount());
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -150,6 +197,7 @@ int main(int argc, char** argv) {
     };
 
     float clock = 0.0f;
+    const Scene* lastScene = nullptr;
     for (frame = 0; frame < options.frames && app->running; ++frame) {
         input.deliver(*app->window, clock);
         // With --stats, alternate frames measure the passes one by one (each waits for the GPU)
@@ -166,6 +214,14 @@ int main(int argc, char** argv) {
         const double elapsed =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         clock += options.dt;
+        if (options.reportMemoryEvery > 0) {
+            const Scene* active = EngineContext::get().sceneManager->activeScene.get();
+            if (active != lastScene && active)
+                std::printf("scene frame=%d %s\n", frame, active->name.c_str());
+            lastScene = active;
+            if (frame == 0 || (frame + 1) % options.reportMemoryEvery == 0)
+                reportMemory(frame + 1);
+        }
         if (!options.stats || frame == 0)
             continue; // the first frame builds programs and textures
         if (timedFrame) {
@@ -183,6 +239,8 @@ int main(int argc, char** argv) {
         }
     }
     RenderCommand::setPassTiming(false);
+    if (options.reportMemoryEvery > 0 && frame % options.reportMemoryEvery != 0)
+        reportMemory(frame);
 
     if (options.stats) {
         std::vector<double> frames, updates, renders;

@@ -223,9 +223,20 @@ btCollisionShape* combine(const std::vector<Shape*>& shapes, std::unique_ptr<btC
 }
 } // namespace
 
-Body::Body() : impl(std::make_unique<Impl>()) {}
+namespace {
+std::size_t liveBodies = 0;
+} // namespace
+
+Body::Body() : impl(std::make_unique<Impl>()) {
+    ++liveBodies;
+}
+
+std::size_t Body::liveCount() {
+    return liveBodies;
+}
 
 Body::~Body() {
+    --liveBodies;
     if (impl->inWorld && impl->world)
         removeBodyFromWorld(*impl->world, *this);
     for (Shape* shape : impl->shapes)
@@ -602,6 +613,10 @@ const std::vector<TouchEvent>& World::touchEvents() const {
 
 glm::vec3 World::gravity() const {
     return impl->gravity;
+}
+
+std::size_t World::objectCount() const {
+    return static_cast<std::size_t>(impl->world.getNumCollisionObjects());
 }
 
 // --- Touch reports ------------------------------------------------------------------------------

@@ -177,6 +177,9 @@ public:
     float angularDamping() const;
     bool gravityEnabled() const;
 
+    // Bodies alive in the whole process (a debug statistic: with every scene destroyed it is 0).
+    static std::size_t liveCount();
+
     void* userData = nullptr;
 
     struct Impl;
@@ -282,6 +285,8 @@ public:
                  const void* filterContext, RayHit& hit) const;
 
     glm::vec3 gravity() const;
+    // Bodies and characters in the world (a debug statistic).
+    std::size_t objectCount() const;
 
     struct Impl;
     std::unique_ptr<Impl> impl;

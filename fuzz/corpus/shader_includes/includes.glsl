@@ -1,0 +1,6 @@
+#version 450
+#include "a.glsl"
+#include   "b.glsl" // and "b"
+#include
+"empty.glsl"
+#include "missing.glsl"

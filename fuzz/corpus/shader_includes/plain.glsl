@@ -1,0 +1,3 @@
+#include "b.glsl"
+#include "b.glsl"
+void main() {}

@@ -1,0 +1,22 @@
+#version 450 core
+#include "common.glsl"
+#include "missing.glsl"
+
+// Final composition: scene plus bloom, exposure tone mapping, gamma.
+in vec2 v_TexCoord;
+layout(location = 0) out vec4 o_Color;
+
+layout(binding = 0) uniform sampler2D u_FinalImage;
+layout(binding = 1) uniform sampler2D u_BloomTexture;
+
+const float BLOOM_STRENGTH = 0.25;
+
+void main() {
+    vec3 scene = texture(u_FinalImage, v_TexCoord).rgb;
+    // The bloom chain sums seven blurred levels; a little of their average reads as glow
+    // without fogging the image.
+    vec3 bloom = texture(u_BloomTexture, v_TexCoord).rgb / 7.0;
+    vec3 color = scene + bloom * u_BloomIntensity * BLOOM_STRENGTH;
+    vec3 mapped = vec3(1.0) - exp(-color * u_Exposure);
+    o_Color = vec4(pow(mapped, vec3(1.0 / 2.2)), 1.0);
+}
