@@ -155,14 +155,24 @@ Window::Window(const WindowProps& props, EventCallback callback) : eventCallback
     glfwSetWindowUserPointer(handle, this);
     glfwSetWindowCloseCallback(handle, [](GLFWwindow* w) { windowOf(w).onClose(); });
     glfwSetWindowSizeCallback(handle, [](GLFWwindow* w, int cx, int cy) { windowOf(w).onResize(cx, cy); });
+    // Under scripted input the library's own input events are dropped: a pointer moving over the
+    // (virtual) display, or the warp when the cursor is disabled, would otherwise leak into a
+    // deterministic run.
     glfwSetMouseButtonCallback(handle, [](GLFWwindow* w, int button, int action, int) {
-        windowOf(w).onMouseButton(button, action);
+        if (!windowOf(w).scriptedInput())
+            windowOf(w).onMouseButton(button, action);
     });
-    glfwSetCursorPosCallback(handle,
-                             [](GLFWwindow* w, double x, double y) { windowOf(w).onCursorPos(x, y); });
-    glfwSetScrollCallback(handle, [](GLFWwindow* w, double x, double y) { windowOf(w).onScroll(x, y); });
+    glfwSetCursorPosCallback(handle, [](GLFWwindow* w, double x, double y) {
+        if (!windowOf(w).scriptedInput())
+            windowOf(w).onCursorPos(x, y);
+    });
+    glfwSetScrollCallback(handle, [](GLFWwindow* w, double x, double y) {
+        if (!windowOf(w).scriptedInput())
+            windowOf(w).onScroll(x, y);
+    });
     glfwSetKeyCallback(handle, [](GLFWwindow* w, int key, int, int action, int mods) {
-        windowOf(w).onKey(key, action, mods);
+        if (!windowOf(w).scriptedInput())
+            windowOf(w).onKey(key, action, mods);
     });
 }
 

@@ -47,7 +47,8 @@ public:
     glm::dvec2 cursorPosition() const;
 
     // Scripted input: from now on the polled state comes from the on* calls above instead of
-    // the library, so runs are deterministic and need no X input.
+    // the library, and the library's own input events are dropped, so runs are deterministic and
+    // need no X input.
     void useScriptedInput();
     bool scriptedInput() const { return scripted.has_value(); }
 

@@ -20,9 +20,15 @@ constexpr float Step = 1.0f / 60.0f;
 struct Player : ::testing::Test {
     OrbTest::GameFixture game{"scenes/game_scene.xml"};
     PlayerScript& player() { return *game.script<PlayerScript>("player"); }
-    UiCanvasComponent& hud() { return game.scene().get<UiCanvasComponent>(game.scene().findEntity("inGameCanvas")); }
-    glm::vec3 position() { return game.scene().get<TransformComponent>(game.scene().findEntity("player")).worldPosition; }
-    std::size_t projectiles() { return game.scene().getChildren(game.scene().findEntity("projectiles")).size(); }
+    UiCanvasComponent& hud() {
+        return game.scene().get<UiCanvasComponent>(game.scene().findEntity("inGameCanvas"));
+    }
+    glm::vec3 position() {
+        return game.scene().get<TransformComponent>(game.scene().findEntity("player")).worldPosition;
+    }
+    std::size_t projectiles() {
+        return game.scene().getChildren(game.scene().findEntity("projectiles")).size();
+    }
     void skipCountdown() { game.frames(185, Step); }
     Entity aGhost() { return game.script<Game::GhostsController>("ghostsCoins")->ghosts[0].entity; }
 };
@@ -62,8 +68,8 @@ TEST_F(Player, SBeatsWAndDiagonalsKeepTheSpeed) {
         glm::vec3 direction;
     };
     const float r = std::sqrt(0.5f);
-    for (const Case& c : {Case{{GLFW_KEY_W, GLFW_KEY_S}, {0, 0, 1}}, Case{{GLFW_KEY_W, GLFW_KEY_A}, {-r, 0, -r}},
-                          Case{{GLFW_KEY_W}, {0, 0, -1}}}) {
+    for (const Case& c : {Case{{GLFW_KEY_W, GLFW_KEY_S}, {0, 0, 1}},
+                          Case{{GLFW_KEY_W, GLFW_KEY_A}, {-r, 0, -r}}, Case{{GLFW_KEY_W}, {0, 0, -1}}}) {
         const glm::vec3 start = position();
         for (int key : c.keys)
             game.keyDown(key);
@@ -73,7 +79,8 @@ TEST_F(Player, SBeatsWAndDiagonalsKeepTheSpeed) {
         const glm::vec3 moved = position() - start;
         const glm::vec3 flat(moved.x, 0.0f, moved.z);
         EXPECT_NEAR(glm::length(flat), 7.0f * 12 * Step, 0.08f) << "7 units per second";
-        EXPECT_GT(glm::dot(glm::normalize(flat), c.direction), 0.99f);
+        EXPECT_GT(glm::dot(glm::normalize(flat), c.direction), 0.99f)
+            << "moved " << moved.x << ", " << moved.z << " from " << start.x << ", " << start.z;
         game.frames(2, Step);
     }
 }

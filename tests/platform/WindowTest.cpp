@@ -4,6 +4,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/platform/Window.h"
@@ -126,6 +127,25 @@ TEST_F(WindowTest, ScriptedKeysAnswerPolledQueriesLikeTheLibrary) {
     OrbTest::LogCapture log;
     EXPECT_FALSE(window->isKeyDown(20));
     EXPECT_EQ(log.count("Invalid key 20"), 1);
+}
+
+// A pointer moving over the display (another program, or the library's own warp when the cursor
+// is disabled) turned a scripted player's camera: the scripted cursor took library positions.
+TEST_F(WindowTest, ScriptedInputIgnoresThePointerOfTheDisplay) {
+    window->useScriptedInput();
+    window->onCursorPos(5.0, 6.0);
+    events.clear();
+    double x = 0, y = 0;
+    for (int attempt = 0; attempt < 100 && (x != 12.0 || y != 34.0); ++attempt) {
+        glfwSetCursorPos(window->handle, 12.0, 34.0);
+        glfwPollEvents();
+        glfwGetCursorPos(window->handle, &x, &y);
+    }
+    ASSERT_EQ(x, 12.0) << "the library should see the warp";
+    for (int i = 0; i < 10; ++i)
+        glfwPollEvents();
+    EXPECT_EQ(window->cursorPosition(), glm::dvec2(5.0, 6.0));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "MouseMoved"), 0);
 }
 
 TEST_F(WindowTest, LibraryKeyQueryBelowRangeLogsAndIsFalse) {
