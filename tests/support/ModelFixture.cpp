@@ -121,7 +121,8 @@ bool writeModel(const FixtureModel& model, const std::string& path) {
             clip->mDuration = source.durationTicks;
             clip->mTicksPerSecond = source.ticksPerSecond;
             clip->mNumChannels = static_cast<unsigned>(source.channels.size());
-            clip->mChannels = new aiNodeAnim*[clip->mNumChannels];
+            // Assimp frees the channel array only when there are channels.
+            clip->mChannels = clip->mNumChannels ? new aiNodeAnim*[clip->mNumChannels] : nullptr;
             for (unsigned c = 0; c < clip->mNumChannels; ++c) {
                 const auto& channelSource = source.channels[c];
                 auto* channel = new aiNodeAnim();
