@@ -1,6 +1,8 @@
 // orb-capture: runs the real application loop without a person and writes the last frame as a
 // PNG. Frame times are fixed (--dt), so runs are repeatable; --stats prints one JSON object of
-// medians over the frames; --input plays a file of timed input events; --report-memory N prints,
+// medians over the frames from --stats-from on (default 1: the first frame builds programs and
+// textures), with first_frame_ms, the time from the process's start to the end of its first
+// frame (scene load included); --input plays a file of timed input events; --report-memory N prints,
 // after the first frame, every N frames and after the last one, a line of resident memory and
 // scene statistics (for soak runs):
 //
@@ -12,7 +14,8 @@
 // frame that starts with another scene.
 //
 //   orb-capture --scene <path under assets/game> [--settings <ini>] [--size WxH] [--frames N]
-//               [--dt S] [--out file.png] [--stats] [--input FILE] [--report-memory N]
+//               [--dt S] [--out file.png] [--stats] [--stats-from N] [--input FILE]
+//               [--report-memory N]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -52,6 +55,7 @@ struct Options {
     float dt = 1.0f / 60.0f;
     std::string out;
     bool stats = false;
+    int statsFrom = 1;
     std::string input;
     int reportMemoryEvery = 0; // frames; 0 = no reports
 };
@@ -59,8 +63,8 @@ struct Options {
 [[noreturn]] void usage(const char* problem) {
     std::fprintf(stderr,
                  "orb-capture: %s\nusage: orb-capture --scene <path under assets/game> [--settings <ini>] "
-                 "[--size WxH] [--frames N] [--dt S] [--out file.png] [--stats] [--input FILE] "
-                 "[--report-memory N]\n",
+                 "[--size WxH] [--frames N] [--dt S] [--out file.png] [--stats] [--stats-from N] "
+                 "[--input FILE] [--report-memory N]\n",
                  problem);
     std::exit(2);
 }
@@ -95,6 +99,10 @@ Options parse(int argc, char** argv) {
             o.out = value();
         } else if (arg == "--stats") {
             o.stats = true;
+        } else if (arg == "--stats-from") {
+            o.statsFrom = std::atoi(value().c_str());
+            if (o.statsFrom <= 0)
+                usage("--stats-from must be a positive frame index");
         } else if (arg == "--input") {
             o.input = value();
         } else if (arg == "--report-memory") {
@@ -160,6 +168,7 @@ void reportMemory(int frame) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto processStart = std::chrono::steady_clock::now();
     const Options options = parse(argc, argv);
     Log::init();
     ORB_INFO("Starting Application");
@@ -191,6 +200,7 @@ int main(int argc, char** argv) {
 
     int frame = 0;
     bool timedFrame = false;
+    double firstFrameMs = 0.0;
     app->onFrameRendered = [&] {
         if (!options.out.empty() && frame == options.frames - 1)
             writePng(options.out, app->window->width, app->window->height);
@@ -211,8 +221,10 @@ int main(int argc, char** argv) {
         app->runFrame();
         if (options.stats)
             glFinish();
-        const double elapsed =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const auto end = std::chrono::steady_clock::now();
+        const double elapsed = std::chrono::duration<double, std::milli>(end - start).count();
+        if (frame == 0)
+            firstFrameMs = std::chrono::duration<double, std::milli>(end - processStart).count();
         clock += options.dt;
         if (options.reportMemoryEvery > 0) {
             const Scene* active = EngineContext::get().sceneManager->activeScene.get();
@@ -222,8 +234,8 @@ int main(int argc, char** argv) {
             if (frame == 0 || (frame + 1) % options.reportMemoryEvery == 0)
                 reportMemory(frame + 1);
         }
-        if (!options.stats || frame == 0)
-            continue; // the first frame builds programs and textures
+        if (!options.stats || frame < options.statsFrom)
+            continue;
         if (timedFrame) {
             for (const PassStats& pass : RenderCommand::passStats()) {
                 if (!passMs.contains(pass.name))
@@ -249,9 +261,10 @@ int main(int argc, char** argv) {
             updates.push_back(s.update);
             renders.push_back(s.render);
         }
-        std::printf("{\"frames\": %zu, \"frame_ms\": %.3f, \"cpu_update_ms\": %.3f, \"cpu_render_ms\": %.3f, "
-                    "\"passes\": [",
-                    samples.size(), median(frames), median(updates), median(renders));
+        std::printf(
+            "{\"frames\": %zu, \"first_frame_ms\": %.1f, \"frame_ms\": %.3f, \"cpu_update_ms\": %.3f, "
+            "\"cpu_render_ms\": %.3f, \"passes\": [",
+            samples.size(), firstFrameMs, median(frames), median(updates), median(renders));
         for (std::size_t i = 0; i < passOrder.size(); ++i) {
             const std::string& name = passOrder[i];
             std::printf("%s{\"name\": \"%s\", \"draws\": %.0f, \"instances\": %.0f, \"triangles\": %.0f, "

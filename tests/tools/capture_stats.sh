@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# orb-capture end to end on a small scene: the PNG of the last frame, the statistics object
+# (sample count from --stats-from on, the first frame's time from process start, per-pass rows)
+# and the usage errors. Usage: capture_stats.sh <bin dir>
+set -euo pipefail
+bin="$(cd "$1" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+"$bin/orb-capture" --scene scenes/characters.xml --size 160x90 --frames 9 --stats --stats-from 3 \
+    --out "$work/last.png" >"$work/out.txt" 2>"$work/err.txt"
+python3 - "$work" <<'PY'
+import json, struct, sys
+work = sys.argv[1]
+lines = [l for l in open(f"{work}/out.txt") if l.startswith("{")]
+assert len(lines) == 1, f"one statistics object expected, got {lines}"
+stats = json.loads(lines[0])
+# Frames 3..8 are sampled; odd frames time the passes one by one, even ones the whole frame.
+assert stats["frames"] == 3, stats
+assert stats["frame_ms"] > 0 and stats["cpu_render_ms"] > 0, stats
+assert stats["first_frame_ms"] >= stats["frame_ms"], stats
+names = [p["name"] for p in stats["passes"]]
+for name in ("shadow", "lighting", "screen"):
+    assert name in names, names
+for p in stats["passes"]:
+    assert p["draws"] >= 0 and p["gpu_ms"] >= 0, p
+png = open(f"{work}/last.png", "rb").read()
+assert png[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+assert struct.unpack(">II", png[16:24]) == (160, 90), struct.unpack(">II", png[16:24])
+PY
+
+for args in "--stats-from 0" "--frames 0" "--size 10" "--bogus"; do
+    status=0
+    # shellcheck disable=SC2086
+    "$bin/orb-capture" --scene scenes/characters.xml $args >/dev/null 2>"$work/err.txt" || status=$?
+    if [ "$status" -ne 2 ] || ! grep -q "^usage: orb-capture" "$work/err.txt"; then
+        echo "FAIL: orb-capture $args: exit $status, expected 2 with the usage"; cat "$work/err.txt"; exit 1
+    fi
+done
+echo "orb-capture: statistics, PNG and usage errors as expected"
