@@ -123,7 +123,13 @@ EnvironmentMaps createEnvironmentMaps(const std::string& path) {
     glUseProgram(prefilter->program);
     glBindTextureUnit(0, environment->id);
     const GLint roughness = prefilter->uniformLocation("u_Roughness");
-    for (int level = 0; level < levels; ++level) {
+    // Level 0 (roughness 0, a mirror) is the environment itself: a texel copy, far cheaper than
+    // sampling every texel through the shader.
+    glCopyImageSubData(environment->id, GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, prefiltered->id, GL_TEXTURE_CUBE_MAP,
+                       0, 0, 0, 0, EnvironmentSize, EnvironmentSize, 6);
+    if (timings)
+        timings->levelMilliseconds.push_back(lap(start));
+    for (int level = 1; level < levels; ++level) {
         const int size = EnvironmentSize >> level;
         const GLuint groups = size >= 64 ? static_cast<GLuint>(size / 32) : 1u;
         glUniform1f(roughness, static_cast<float>(level) / static_cast<float>(levels - 1));

@@ -2,7 +2,8 @@
 
 // One mip level of the prefiltered environment: the environment convolved with the GGX lobe of
 // u_Roughness (importance sampled, each sample read from the mip level whose texel matches the
-// sample's solid angle). Level 0 is a plain copy. Invocations outside the level are skipped.
+// sample's solid angle). Level 0, a plain copy, is also handled here, though the engine copies
+// that level directly. Invocations outside the level are skipped.
 layout(local_size_x = 32, local_size_y = 32) in;
 
 layout(binding = 0) uniform samplerCube u_Environment;
