@@ -29,7 +29,7 @@ assert png[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
 assert struct.unpack(">II", png[16:24]) == (160, 90), struct.unpack(">II", png[16:24])
 PY
 
-for args in "--stats-from 0" "--frames 0" "--size 10" "--bogus"; do
+for args in "--stats-from 0" "--draw-every 0" "--frames 0" "--size 10" "--bogus"; do
     status=0
     # shellcheck disable=SC2086
     "$bin/orb-capture" --scene scenes/characters.xml $args >/dev/null 2>"$work/err.txt" || status=$?

@@ -2,9 +2,10 @@
 // PNG. Frame times are fixed (--dt), so runs are repeatable; --stats prints one JSON object of
 // medians over the frames from --stats-from on (default 1: the first frame builds programs and
 // textures), with first_frame_ms, the time from the process's start to the end of its first
-// frame (scene load included); --input plays a file of timed input events; --report-memory N prints,
-// after the first frame, every N frames and after the last one, a line of resident memory and
-// scene statistics (for soak runs):
+// frame (scene load included); --draw-every N draws one frame in N (the others only update,
+// for long simulated runs; the last frame is always drawn); --input plays a file of timed input events;
+// --report-memory N prints, after the first frame, every N frames and after the last one, a line of resident
+// memory and scene statistics (for soak runs):
 //
 //   memory frame=<i> rss_kb=<kB> scene=<file> entities=<n> projectiles=<n> world_objects=<n>
 //          live_bodies=<n>
@@ -14,8 +15,8 @@
 // frame that starts with another scene.
 //
 //   orb-capture --scene <path under assets/game> [--settings <ini>] [--size WxH] [--frames N]
-//               [--dt S] [--out file.png] [--stats] [--stats-from N] [--input FILE]
-//               [--report-memory N]
+//               [--dt S] [--out file.png] [--stats] [--stats-from N] [--draw-every N]
+//               [--input FILE] [--report-memory N]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -56,6 +57,7 @@ struct Options {
     std::string out;
     bool stats = false;
     int statsFrom = 1;
+    int drawEvery = 1;
     std::string input;
     int reportMemoryEvery = 0; // frames; 0 = no reports
 };
@@ -64,7 +66,7 @@ struct Options {
     std::fprintf(stderr,
                  "orb-capture: %s\nusage: orb-capture --scene <path under assets/game> [--settings <ini>] "
                  "[--size WxH] [--frames N] [--dt S] [--out file.png] [--stats] [--stats-from N] "
-                 "[--input FILE] [--report-memory N]\n",
+                 "[--draw-every N] [--input FILE] [--report-memory N]\n",
                  problem);
     std::exit(2);
 }
@@ -103,6 +105,10 @@ Options parse(int argc, char** argv) {
             o.statsFrom = std::atoi(value().c_str());
             if (o.statsFrom <= 0)
                 usage("--stats-from must be a positive frame index");
+        } else if (arg == "--draw-every") {
+            o.drawEvery = std::atoi(value().c_str());
+            if (o.drawEvery <= 0)
+                usage("--draw-every must be a positive number of frames");
         } else if (arg == "--input") {
             o.input = value();
         } else if (arg == "--report-memory") {
@@ -210,6 +216,7 @@ int main(int argc, char** argv) {
     const Scene* lastScene = nullptr;
     for (frame = 0; frame < options.frames && app->running; ++frame) {
         input.deliver(*app->window, clock);
+        app->drawFrames = frame % options.drawEvery == 0 || frame == options.frames - 1;
         // With --stats, alternate frames measure the passes one by one (each waits for the GPU)
         // and the whole frame undisturbed.
         timedFrame = options.stats && frame % 2 == 1;
