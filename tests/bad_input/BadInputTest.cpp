@@ -315,14 +315,7 @@ OrbTest::ProcessResult runGame() {
         }
     }
     close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) {
-        result.exited = true;
-        result.exitCode = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status) && !result.timedOut) {
-        result.signal = WTERMSIG(status);
-    }
+    OrbTest::collectExit(pid, result);
     return result;
 }
 

@@ -66,6 +66,11 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     }
     close(pipeFds[0]);
 
+    collectExit(pid, result);
+    return result;
+}
+
+void collectExit(int pid, ProcessResult& result) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) {
@@ -74,7 +79,6 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     } else if (WIFSIGNALED(status) && !result.timedOut) {
         result.signal = WTERMSIG(status);
     }
-    return result;
 }
 
 } // namespace OrbTest

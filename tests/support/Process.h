@@ -19,6 +19,10 @@ struct ProcessResult {
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
                          double timeoutSeconds, bool mergeStderr = true);
 
+// Waits for the child `pid` and records how it ended in `result` (exit code, or the signal
+// unless the time limit had already been declared).
+void collectExit(int pid, ProcessResult& result);
+
 // Path of an executable in the build's bin folder.
 std::string binPath(const std::string& name);
 
