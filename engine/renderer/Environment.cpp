@@ -115,30 +115,37 @@ EnvironmentMaps createEnvironmentMaps(const std::string& path) {
     if (timings)
         timings->cubeMilliseconds = lap(start);
 
+    // The prefiltered chain is built in the environment cube itself. Its level 0 (roughness 0,
+    // a mirror) is the environment as it stands; levels 1.. are convolved from the environment's
+    // mip chain into a scratch cube of half the size and copied over that chain once every level
+    // has been read. This saves a second full-size cube: filling one costs more than the copy.
     const int levels = mipLevelCount(EnvironmentSize);
-    auto prefiltered = std::make_unique<TextureCube>(TextureFormat::RGBA32F, EnvironmentSize, EnvironmentSize,
-                                                     TextureFilter::Trilinear);
-    allocateMipLevels(*prefiltered);
+    auto scratch = std::make_unique<TextureCube>(TextureFormat::RGBA32F, EnvironmentSize / 2,
+                                                 EnvironmentSize / 2, TextureFilter::Linear);
+    allocateMipLevels(*scratch);
     ComputeShader* prefilter = resources.get<ComputeShader>("prefilterMap");
     glUseProgram(prefilter->program);
     glBindTextureUnit(0, environment->id);
     const GLint roughness = prefilter->uniformLocation("u_Roughness");
-    // Level 0 (roughness 0, a mirror) is the environment itself: a texel copy, far cheaper than
-    // sampling every texel through the shader.
-    glCopyImageSubData(environment->id, GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, prefiltered->id, GL_TEXTURE_CUBE_MAP,
-                       0, 0, 0, 0, EnvironmentSize, EnvironmentSize, 6);
-    if (timings)
-        timings->levelMilliseconds.push_back(lap(start));
+    std::vector<double> levelMilliseconds(1, 0.0);
     for (int level = 1; level < levels; ++level) {
         const int size = EnvironmentSize >> level;
         const GLuint groups = size >= 64 ? static_cast<GLuint>(size / 32) : 1u;
         glUniform1f(roughness, static_cast<float>(level) / static_cast<float>(levels - 1));
-        bindLevel(*prefiltered, level);
+        bindLevel(*scratch, level - 1);
         glDispatchCompute(groups, groups, 6);
         glMemoryBarrier(GL_ALL_BARRIER_BITS);
-        if (timings)
-            timings->levelMilliseconds.push_back(lap(start));
+        levelMilliseconds.push_back(lap(start));
     }
+    for (int level = 1; level < levels; ++level) {
+        const int size = EnvironmentSize >> level;
+        glCopyImageSubData(scratch->id, GL_TEXTURE_CUBE_MAP, level - 1, 0, 0, 0, environment->id,
+                           GL_TEXTURE_CUBE_MAP, level, 0, 0, 0, size, size, 6);
+    }
+    levelMilliseconds[0] = lap(start);
+    if (timings)
+        timings->levelMilliseconds = levelMilliseconds;
+    std::unique_ptr<TextureCube> prefiltered = std::move(environment);
 
     auto irradiance = std::make_unique<TextureCube>(TextureFormat::RGBA32F, IrradianceSize, IrradianceSize,
                                                     TextureFilter::Linear);
@@ -155,7 +162,7 @@ EnvironmentMaps createEnvironmentMaps(const std::string& path) {
     TextureCube* prefilterResult = prefiltered.get();
     resources.add<TextureCube>(irradianceKey, std::move(irradiance));
     resources.add<TextureCube>(prefilterKey, std::move(prefiltered));
-    // The environment cube and the image are temporaries; their destructors delete them.
+    // The scratch cube and the image are temporaries; their destructors delete them.
     return {irradianceResult, prefilterResult};
 }
 

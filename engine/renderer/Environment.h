@@ -24,7 +24,9 @@ EnvironmentMaps createEnvironmentMaps(const std::string& path);
 struct EnvironmentTimings {
     double loadMilliseconds = 0.0;
     double cubeMilliseconds = 0.0;         // equirectangular to cube, with mipmaps
-    std::vector<double> levelMilliseconds; // prefiltered levels 0 to 10
+    // Prefiltered levels 0 to 10. Level 0 is the environment itself; its entry is the time to
+    // copy the computed levels 1 to 10 into place.
+    std::vector<double> levelMilliseconds;
     double irradianceMilliseconds = 0.0;
 };
 // While set, derivations record their timings into `timings` (null stops it).

@@ -2,8 +2,8 @@
 
 // One mip level of the prefiltered environment: the environment convolved with the GGX lobe of
 // u_Roughness (importance sampled, each sample read from the mip level whose texel matches the
-// sample's solid angle). Level 0, a plain copy, is also handled here, though the engine copies
-// that level directly. Invocations outside the level are skipped.
+// sample's solid angle). Roughness 0 gives a plain copy (the engine keeps the environment itself
+// as level 0 instead). Invocations outside the level are skipped.
 layout(local_size_x = 32, local_size_y = 32) in;
 
 layout(binding = 0) uniform samplerCube u_Environment;
