@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/physics/PhysicsActor.h"
 #include "engine/scene/Components.h"
 #include "game/GhostsController.h"
@@ -8,8 +10,8 @@
 
 using namespace OrbEngine;
 using Game::GhostRecord;
-using Game::GhostState;
 using Game::GhostsController;
+using Game::GhostState;
 
 TEST(GhostLayout, CoinsAlongTheCorridors) {
     const auto waypoints = GhostsController::levelWaypoints();
@@ -19,8 +21,11 @@ TEST(GhostLayout, CoinsAlongTheCorridors) {
     EXPECT_EQ(coins.front(), glm::vec3(0, 1, -17));
     // Waypoint 0's first corridor leads to waypoint 1, 9 units away: 5 coins 1.5 apart.
     for (int j = 1; j <= 5; ++j)
-        EXPECT_NEAR(glm::distance(coins[static_cast<std::size_t>(j)], glm::vec3(1.5f * j, 1, -17)), 0.0f, 1e-5f) << j;
-    EXPECT_NEAR(glm::distance(coins[6], glm::vec3(-1.5f, 1, -17)), 0.0f, 1e-5f) << "then the corridor to waypoint 2";
+        EXPECT_NEAR(glm::distance(coins[static_cast<std::size_t>(j)], glm::vec3(1.5f * j, 1, -17)), 0.0f,
+                    1e-5f)
+            << j;
+    EXPECT_NEAR(glm::distance(coins[6], glm::vec3(-1.5f, 1, -17)), 0.0f, 1e-5f)
+        << "then the corridor to waypoint 2";
 }
 
 TEST(GhostChoice, SightWithinTenDegreesTakesThatCorridor) {
@@ -77,15 +82,21 @@ TEST_F(Ghosts, LeaveTheHouseThreeSecondsApart) {
     EXPECT_EQ(released(), 0) << "2.85 s";
     game.frames(20);
     EXPECT_EQ(released(), 1) << "3.2 s; the player's countdown does not hold them back";
-    game.frames(710);
+    // Active ghosts move along the corridors. Their turns are random, so the first one may be
+    // anywhere by now, even back near the house: what counts is how far it got.
+    const auto& first = ghosts().ghosts[0];
+    float farthest = 0.0f;
+    for (int i = 0; i < 71; ++i) {
+        game.frames(10);
+        const glm::vec3 position =
+            game.scene().get<RigidBodyComponent>(first.entity).actor->getGlobalPosition();
+        farthest = std::max(farthest, glm::distance(position, first.spawnPosition));
+    }
     EXPECT_EQ(released(), 4) << "15 s minus a few frames";
     game.frames(15);
     EXPECT_EQ(released(), 5) << "15.25 s";
-    // Active ghosts move along the corridors.
-    const auto& first = ghosts().ghosts[0];
     EXPECT_EQ(first.state, GhostState::Active);
-    const glm::vec3 position = game.scene().get<RigidBodyComponent>(first.entity).actor->getGlobalPosition();
-    EXPECT_GT(glm::distance(position, first.spawnPosition), 5.0f);
+    EXPECT_GT(farthest, 5.0f);
 }
 
 TEST_F(Ghosts, FiveProjectileHitsSendAGhostHome) {
@@ -100,7 +111,8 @@ TEST_F(Ghosts, FiveProjectileHitsSendAGhostHome) {
         player.projectiles = 6;
         game.click(160, 90);
         const Entity shot = scene.getChildren(projectiles).back();
-        auto* projectile = dynamic_cast<Game::ProjectileScript*>(scene.get<ScriptComponent>(shot).script.get());
+        auto* projectile =
+            dynamic_cast<Game::ProjectileScript*>(scene.get<ScriptComponent>(shot).script.get());
         ASSERT_NE(projectile, nullptr);
         projectile->onCollisionEnter(ghost.entity);
         projectile->onCollisionEnter(scene.findEntity("player")); // not a ghost: no effect
