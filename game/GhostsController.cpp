@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/EngineContext.h"
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/scene/Components.h"
@@ -20,34 +20,54 @@ namespace Game {
 
 namespace {
 
-constexpr float GhostSpeed = 6.0f;          // units per second
-constexpr float ArrivalDistance = 0.4f;     // a ghost this close to its target has reached it
-constexpr float SightAngle = 0.17453292f;   // 10 degrees
-constexpr float SpawnInterval = 3.0f;       // seconds between two ghosts leaving the house
+constexpr float GhostSpeed = 6.0f;        // units per second
+constexpr float ArrivalDistance = 0.4f;   // a ghost this close to its target has reached it
+constexpr float SightAngle = 0.17453292f; // 10 degrees
+constexpr float SpawnInterval = 3.0f;     // seconds between two ghosts leaving the house
 
 const glm::vec3 ghostLightColours[3] = {{1.0f, 0.05f, 0.05f}, {0.2f, 1.0f, 0.1f}, {0.05f, 0.05f, 1.0f}};
 
 } // namespace
 
 int randomInt(int n) {
-    // A fresh generator per draw is what the game has always done; any uniform source serves.
-    std::mt19937_64 engine{std::random_device{}()};
-    return std::uniform_int_distribution<int>(0, n)(engine);
+    return EngineContext::get().random.uniformInt(0, n);
 }
 
 std::vector<Waypoint> GhostsController::levelWaypoints() {
     return {
-        {{0, 1, -17}, {1, 2, 21}},         {{9, 1, -17}, {0, 3}},             {{-9, 1, -17}, {0, 4}},
-        {{9, 1, 0}, {1, 4, 5, 6}},         {{-9, 1, 0}, {2, 3, 7, 8}},        {{9, 1, 12}, {3, 9}},
-        {{17, 1, 0}, {3, 10, 11, 12}},     {{-9, 1, 12}, {4, 9}},             {{-17, 1, 0}, {4, 13, 14, 15}},
-        {{0, 1, 12}, {5, 7, 16}},          {{31.5f, 1, 0}, {6, 17, 18}},      {{17, 1, 32}, {6, 16, 17, 19}},
-        {{17, 1, -32}, {6, 18, 20, 21}},   {{-31.5f, 1, 0}, {8, 22, 23}},     {{-17, 1, -32}, {21, 22, 24}},
-        {{-17, 1, 32}, {8, 16, 23, 25}},   {{0, 1, 32}, {11, 15}},            {{31.5f, 1, 32}, {10, 11, 26}},
-        {{31.5f, 1, -32}, {10, 12, 27}},   {{17, 1, 46.5f}, {11, 25, 26}},    {{17, 8.5f, -54}, {12, 24, 27, 29}},
-        {{0, 1, -32}, {0, 12, 14}},        {{-31.5f, 1, -32}, {13, 14, 30}},  {{-31.5f, 1, 32}, {13, 15, 31}},
-        {{-17, 8.5f, -54}, {14, 20, 30, 32}}, {{-17, 1, 46.5f}, {15, 19, 31}}, {{31.5f, 1, 46.5f}, {17, 19}},
-        {{31.5f, 8.5f, -54}, {18, 20, 33}}, {{-31.5f, 8.5f, -66}, {30, 32}},  {{17, 8.5f, -66}, {20, 32, 33}},
-        {{-31.5f, 8.5f, -54}, {22, 24, 28}}, {{-31.5f, 1, 46.5f}, {23, 25}},  {{-17, 8.5f, -66}, {24, 28, 29}},
+        {{0, 1, -17}, {1, 2, 21}},
+        {{9, 1, -17}, {0, 3}},
+        {{-9, 1, -17}, {0, 4}},
+        {{9, 1, 0}, {1, 4, 5, 6}},
+        {{-9, 1, 0}, {2, 3, 7, 8}},
+        {{9, 1, 12}, {3, 9}},
+        {{17, 1, 0}, {3, 10, 11, 12}},
+        {{-9, 1, 12}, {4, 9}},
+        {{-17, 1, 0}, {4, 13, 14, 15}},
+        {{0, 1, 12}, {5, 7, 16}},
+        {{31.5f, 1, 0}, {6, 17, 18}},
+        {{17, 1, 32}, {6, 16, 17, 19}},
+        {{17, 1, -32}, {6, 18, 20, 21}},
+        {{-31.5f, 1, 0}, {8, 22, 23}},
+        {{-17, 1, -32}, {21, 22, 24}},
+        {{-17, 1, 32}, {8, 16, 23, 25}},
+        {{0, 1, 32}, {11, 15}},
+        {{31.5f, 1, 32}, {10, 11, 26}},
+        {{31.5f, 1, -32}, {10, 12, 27}},
+        {{17, 1, 46.5f}, {11, 25, 26}},
+        {{17, 8.5f, -54}, {12, 24, 27, 29}},
+        {{0, 1, -32}, {0, 12, 14}},
+        {{-31.5f, 1, -32}, {13, 14, 30}},
+        {{-31.5f, 1, 32}, {13, 15, 31}},
+        {{-17, 8.5f, -54}, {14, 20, 30, 32}},
+        {{-17, 1, 46.5f}, {15, 19, 31}},
+        {{31.5f, 1, 46.5f}, {17, 19}},
+        {{31.5f, 8.5f, -54}, {18, 20, 33}},
+        {{-31.5f, 8.5f, -66}, {30, 32}},
+        {{17, 8.5f, -66}, {20, 32, 33}},
+        {{-31.5f, 8.5f, -54}, {22, 24, 28}},
+        {{-31.5f, 1, 46.5f}, {23, 25}},
+        {{-17, 8.5f, -66}, {24, 28, 29}},
         {{31.5f, 8.5f, -66}, {27, 29}},
     };
 }
@@ -79,7 +99,8 @@ void GhostsController::onCreate() {
     for (const glm::vec3& point : coinPoints(waypoints)) {
         const Entity coin = scene->createEntity(coins);
         scene->setTag(coin, CoinTag);
-        scene->createComponent(coin, TransformDesc{point - glm::vec3(0, 0.5f, 0), glm::vec3(0.0f), glm::vec3(0.1f)});
+        scene->createComponent(
+            coin, TransformDesc{point - glm::vec3(0, 0.5f, 0), glm::vec3(0.0f), glm::vec3(0.1f)});
         MeshRendererDesc mesh;
         mesh.mesh = "ORB_SphereMesh";
         mesh.material = "Coins";
@@ -104,7 +125,8 @@ void GhostsController::onCreate() {
         const std::string n = std::to_string(model);
         const Entity ghost = scene->createEntity(ghostGroup);
         scene->setTag(ghost, GhostTag);
-        scene->createComponent(ghost, TransformDesc{ghosts[i].spawnPosition, glm::vec3(0.0f), {1.0f, 0.8f, 1.0f}});
+        scene->createComponent(ghost,
+                               TransformDesc{ghosts[i].spawnPosition, glm::vec3(0.0f), {1.0f, 0.8f, 1.0f}});
         MeshColliderDesc collider;
         collider.assetFile = "models.fbx";
         collider.meshNode = "Ghost" + n;
@@ -115,7 +137,8 @@ void GhostsController::onCreate() {
         ghosts[i].entity = ghost;
 
         const Entity body = scene->createEntity(ghost);
-        scene->createComponent(body, TransformDesc{glm::vec3(0.0f), {0.0f, glm::pi<float>(), 0.0f}, glm::vec3(1.0f)});
+        scene->createComponent(
+            body, TransformDesc{glm::vec3(0.0f), {0.0f, glm::pi<float>(), 0.0f}, glm::vec3(1.0f)});
         AnimatedMeshRendererDesc animated;
         animated.assetFile = "models.fbx";
         animated.castShadows = true;
@@ -152,7 +175,8 @@ void GhostsController::faceDirection(const GhostRecord& ghost, float yaw) {
     scene->get<TransformComponent>(model).setRotation({0.0f, yaw, 0.0f});
 }
 
-int GhostsController::chooseNextNode(GhostRecord& ghost, int node, const glm::vec3& player, bool playerInSight) {
+int GhostsController::chooseNextNode(GhostRecord& ghost, int node, const glm::vec3& player,
+                                     bool playerInSight) {
     const Waypoint& here = waypoints[static_cast<std::size_t>(node)];
     const int count = static_cast<int>(here.neighbours.size());
     if (playerInSight && count > 0) {
@@ -160,7 +184,8 @@ int GhostsController::chooseNextNode(GhostRecord& ghost, int node, const glm::ve
         float best = 99.0f;
         int bestNeighbour = -1;
         for (int u : here.neighbours) {
-            const glm::vec3 corridor = glm::normalize(waypoints[static_cast<std::size_t>(u)].position - here.position);
+            const glm::vec3 corridor =
+                glm::normalize(waypoints[static_cast<std::size_t>(u)].position - here.position);
             const float angle = std::acos(std::clamp(glm::dot(corridor, towardsPlayer), -1.0f, 1.0f));
             if (angle < best) {
                 best = angle;
@@ -177,7 +202,8 @@ int GhostsController::chooseNextNode(GhostRecord& ghost, int node, const glm::ve
     if (here.neighbours[static_cast<std::size_t>(a)] == ghost.previousNode)
         a = (a + 1) % count;
     const int chosen = here.neighbours[static_cast<std::size_t>(a)];
-    const bool taken = std::any_of(ghosts.begin(), ghosts.end(), [&](const GhostRecord& g) { return g.targetNode == chosen; });
+    const bool taken = std::any_of(ghosts.begin(), ghosts.end(),
+                                   [&](const GhostRecord& g) { return g.targetNode == chosen; });
     if (taken && count > 2)
         a = (a + 1) % count;
     ghost.previousNode = node;
@@ -186,8 +212,7 @@ int GhostsController::chooseNextNode(GhostRecord& ghost, int node, const glm::ve
 }
 
 void GhostsController::onFixedUpdate(Timestep step) {
-    const glm::vec3 player =
-        scene->get<TransformComponent>(requireEntity(*scene, "player")).worldPosition;
+    const glm::vec3 player = scene->get<TransformComponent>(requireEntity(*scene, "player")).worldPosition;
     const Entity playerEntity = scene->findEntity("player");
     for (GhostRecord& ghost : ghosts) {
         RigidBodyComponent* body = scene->tryGet<RigidBodyComponent>(ghost.entity);

@@ -58,7 +58,7 @@ private:
     void faceDirection(const GhostRecord& ghost, float yaw);
 };
 
-// A uniformly distributed integer from 0 to n inclusive.
+// A uniformly distributed integer from 0 to n inclusive, from the engine context's random stream.
 int randomInt(int n);
 
 } // namespace Game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Random.h"
 #include "engine/physics/PhysicsActor.h"
 #include "engine/scene/Components.h"
 #include "game/GhostsController.h"
@@ -63,6 +64,27 @@ TEST(GhostChoice, RandomChoiceSkipsTheWayBackAndTakenTargets) {
         ghost.previousNode = 1;
         EXPECT_EQ(controller.chooseNextNode(ghost, 0, {}, false), 21);
     }
+}
+
+TEST(GhostChoice, TheSameSeedMakesTheSameChoices) {
+    GhostsController controller;
+    controller.waypoints = GhostsController::levelWaypoints();
+    // Waypoint 3 has four neighbours: random walks from it, recorded for two seeds.
+    auto walk = [&](uint64_t seed) {
+        setRunSeed(seed);
+        std::vector<int> choices;
+        GhostRecord ghost;
+        int node = 3;
+        for (int i = 0; i < 60; ++i) {
+            const int next = controller.chooseNextNode(ghost, node, {}, false);
+            choices.push_back(next);
+            node = next;
+        }
+        return choices;
+    };
+    const std::vector<int> first = walk(7);
+    EXPECT_EQ(walk(7), first);
+    EXPECT_NE(walk(8), first) << "another seed, another walk";
 }
 
 struct Ghosts : ::testing::Test {

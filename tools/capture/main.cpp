@@ -12,12 +12,14 @@
 //
 // world_objects counts the bodies and characters in the active scene's physics world,
 // live_bodies the physics bodies alive in the process. A line "scene frame=<i> <file>" marks each
-// frame that starts with another scene.
+// frame that starts with another scene. --seed N fixes every random choice of the run (as the
+// ORB_SEED environment variable does), so a scripted run gives the same frames every time.
 //
 //   orb-capture --scene <path under assets/game> [--settings <ini>] [--size WxH] [--frames N]
 //               [--dt S] [--out file.png] [--stats] [--stats-from N] [--draw-every N]
-//               [--input FILE] [--report-memory N]
+//               [--input FILE] [--report-memory N] [--seed N]
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/platform/Window.h"
 #include "engine/renderer/RenderCommand.h"
@@ -60,13 +63,15 @@ struct Options {
     int drawEvery = 1;
     std::string input;
     int reportMemoryEvery = 0; // frames; 0 = no reports
+    bool seedGiven = false;    // otherwise ORB_SEED or the clock
+    uint64_t seed = 0;
 };
 
 [[noreturn]] void usage(const char* problem) {
     std::fprintf(stderr,
                  "orb-capture: %s\nusage: orb-capture --scene <path under assets/game> [--settings <ini>] "
                  "[--size WxH] [--frames N] [--dt S] [--out file.png] [--stats] [--stats-from N] "
-                 "[--draw-every N] [--input FILE] [--report-memory N]\n",
+                 "[--draw-every N] [--input FILE] [--report-memory N] [--seed N]\n",
                  problem);
     std::exit(2);
 }
@@ -115,6 +120,14 @@ Options parse(int argc, char** argv) {
             o.reportMemoryEvery = std::atoi(value().c_str());
             if (o.reportMemoryEvery <= 0)
                 usage("--report-memory must be a positive number of frames");
+        } else if (arg == "--seed") {
+            const std::string text = value();
+            char* end = nullptr;
+            errno = 0;
+            o.seed = std::strtoull(text.c_str(), &end, 10);
+            if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0)
+                usage(("bad --seed \"" + text + "\" (expected a non-negative integer)").c_str());
+            o.seedGiven = true;
         } else {
             usage(("unknown argument \"" + arg + "\"").c_str());
         }
@@ -181,6 +194,8 @@ int main(int argc, char** argv) {
 
     auto app = std::make_unique<Application>(options.settings);
     Game::registerGameScripts();
+    if (options.seedGiven)
+        setRunSeed(options.seed);
     EngineSettings values = readSettings(app->settings.get());
     values.startScene = options.scene;
     values.window.fullscreen = false;
