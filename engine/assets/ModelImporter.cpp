@@ -359,8 +359,11 @@ std::unique_ptr<Material> loadMaterial(const aiMaterial& source, const std::stri
     if (bind("u_Mat_RoughnessTexture", 3, materialTexture(source, aiTextureType_SHININESS, false, directory)))
         material->floats["u_Mat_Roughness"] = 1.0f;
     else if (source.Get(AI_MATKEY_SHININESS, shininess) == AI_SUCCESS)
-        // Shininess above 100 would give a negative roughness.
-        material->floats["u_Mat_Roughness"] = std::clamp(1.0f - std::sqrt(shininess / 100.0f), 0.0f, 1.0f);
+        // Shininess above 100 would give a negative roughness; a negative or NaN one a NaN roughness
+        // (std::clamp passes NaN through), so it counts as 0 (rough).
+        material->floats["u_Mat_Roughness"] =
+            std::clamp(1.0f - std::sqrt(std::isfinite(shininess) ? std::max(shininess, 0.0f) / 100.0f : 0.0f),
+                       0.0f, 1.0f);
     else
         material->floats["u_Mat_Roughness"] = 1.0f;
 
@@ -371,7 +374,8 @@ std::unique_ptr<Material> loadMaterial(const aiMaterial& source, const std::stri
     if (bind("u_Mat_MetalnessTexture", 2, materialTexture(source, aiTextureType_METALNESS, false, directory)))
         material->floats["u_Mat_Metalness"] = 1.0f;
     else if (source.Get(AI_MATKEY_REFLECTIVITY, reflectivity) == AI_SUCCESS)
-        material->floats["u_Mat_Metalness"] = reflectivity;
+        material->floats["u_Mat_Metalness"] =
+            std::isfinite(reflectivity) ? std::clamp(reflectivity, 0.0f, 1.0f) : 0.0f;
     else
         material->floats["u_Mat_Metalness"] = 0.0f;
     return material;

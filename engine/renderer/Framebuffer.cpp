@@ -104,8 +104,12 @@ void Framebuffer::resize(uint32_t width, uint32_t height, bool force) {
     auto createDepth = [&](GLenum internalFormat, GLenum clientFormat, GLenum type, GLenum attachment) {
         glGenTextures(1, &depthTexture);
         if (multisampled) {
+            // Multisample storage takes sized formats only; the plain depth attachment's float
+            // depth is 32-bit float.
+            const GLenum sized =
+                internalFormat == GL_DEPTH_COMPONENT ? GL_DEPTH_COMPONENT32F : internalFormat;
             glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, depthTexture);
-            glTexStorage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, internalFormat, w, h, GL_FALSE);
+            glTexStorage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, sized, w, h, GL_FALSE);
         } else {
             glBindTexture(GL_TEXTURE_2D, depthTexture);
             glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, clientFormat, type,

@@ -120,9 +120,23 @@ private:
     const std::string& source;
 };
 
-// A texture named by the materials file, through the texture cache (cache parameters).
+// A texture named by the materials file, through the texture cache (cache parameters: colour
+// data in sRGB).
 uint32_t cachedTexture(const std::string& path) {
     return EngineContext::get().resourceManager->get<Texture2D>(gamePath(path))->id;
+}
+
+// A data map (normals, metalness, roughness) named by the materials file: its values are linear,
+// so it is uploaded without the sRGB decode; the cache keeps it under its path like any texture.
+uint32_t cachedDataTexture(const std::string& path) {
+    ResourceManager& resources = *EngineContext::get().resourceManager;
+    const std::string resolved = gamePath(path);
+    if (!resources.has<Texture2D>(resolved)) {
+        const float anisotropy = Application::get() ? Application::get()->anisotropicFiltering : 1.0f;
+        resources.add<Texture2D>(resolved, std::make_unique<Texture2D>(resolved, false, TextureWrap::Repeat,
+                                                                       TextureFilter::Trilinear, anisotropy));
+    }
+    return resources.get<Texture2D>(resolved)->id;
 }
 
 } // namespace
@@ -209,11 +223,11 @@ std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& f
         m->textures["u_Mat_AlbedoTexture"] = {resources.get<Texture2D>(path)->id, 0};
     }
     if (!entry.metalnessTexture.empty())
-        m->textures["u_Mat_MetalnessTexture"] = {cachedTexture(entry.metalnessTexture), 2};
+        m->textures["u_Mat_MetalnessTexture"] = {cachedDataTexture(entry.metalnessTexture), 2};
     if (!entry.roughnessTexture.empty())
-        m->textures["u_Mat_RoughnessTexture"] = {cachedTexture(entry.roughnessTexture), 3};
+        m->textures["u_Mat_RoughnessTexture"] = {cachedDataTexture(entry.roughnessTexture), 3};
     if (!entry.normalTexture.empty()) {
-        m->textures["u_Mat_NormalTexture"] = {cachedTexture(entry.normalTexture), 1};
+        m->textures["u_Mat_NormalTexture"] = {cachedDataTexture(entry.normalTexture), 1};
         m->bools["u_Mat_UseNormals"] = entry.userNormals;
     }
     return m;

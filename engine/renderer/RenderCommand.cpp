@@ -204,10 +204,14 @@ void drawBatch(const DrawCommand& command, const std::vector<glm::mat4>& instanc
     command.vertexArray->bind();
     glNamedBufferData(shared->instanceBuffer, static_cast<GLsizeiptr>(instances.size() * sizeof(glm::mat4)),
                       instances.data(), GL_DYNAMIC_DRAW);
+    if (command.mirrored)
+        glFrontFace(GL_CW);
     glDrawElementsInstancedBaseVertex(
         GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
         reinterpret_cast<const void*>(static_cast<uintptr_t>(command.baseIndex) * 4),
         static_cast<GLsizei>(command.instanceCount), static_cast<GLint>(command.baseVertex));
+    if (command.mirrored)
+        glFrontFace(GL_CCW);
     countDraw(command.instanceCount, static_cast<uint64_t>(command.indexCount / 3) * command.instanceCount);
 }
 

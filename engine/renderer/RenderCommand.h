@@ -46,6 +46,7 @@ struct DrawCommand {
     uint32_t baseVertex = 0;
     uint32_t indexCount = 0;
     uint32_t instanceCount = 0;
+    bool mirrored = false; // instances with a negative determinant: front faces wind clockwise
 };
 
 // Per-pass counters of the current frame, by pass name.

@@ -88,8 +88,22 @@ float maxScale(const glm::mat4& m) {
 
 } // namespace
 
-DirShadowDataBlock computeCascades(const glm::mat4& viewProjection, float n, float f, const glm::vec3& d,
-                                   float shadowMapSize) {
+glm::vec4 skinnedBounds(const glm::vec4& bindSphere, const std::vector<glm::mat4>& bones,
+                        const glm::mat4& model) {
+    const glm::vec3 centre(bindSphere);
+    glm::vec3 lo = centre - glm::vec3(bindSphere.w), hi = centre + glm::vec3(bindSphere.w);
+    for (const glm::mat4& bone : bones) {
+        const glm::vec3 moved(bone * glm::vec4(centre, 1.0f));
+        const float reach = bindSphere.w * maxScale(bone);
+        lo = glm::min(lo, moved - glm::vec3(reach));
+        hi = glm::max(hi, moved + glm::vec3(reach));
+    }
+    const glm::vec3 middle = (lo + hi) * 0.5f;
+    return {glm::vec3(model * glm::vec4(middle, 1.0f)), glm::length(hi - lo) * 0.5f * maxScale(model)};
+}
+
+std::array<CascadeVolume, 4> cascadeVolumes(const glm::mat4& viewProjection, float n, float f,
+                                            const glm::vec3& d) {
     static constexpr float splits[4] = {0.02f, 0.05f, 0.15f, 0.4f};
     static const glm::vec3 ndc[8] = {{-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1},
                                      {-1, 1, 1},  {1, 1, 1},  {1, -1, 1},  {-1, -1, 1}};
@@ -103,7 +117,7 @@ DirShadowDataBlock computeCascades(const glm::mat4& viewProjection, float n, flo
     const glm::vec3 up = std::abs(glm::dot(glm::normalize(d), glm::vec3(0, 1, 0))) > 0.999f
                              ? glm::vec3(0, 0, 1)
                              : glm::vec3(0, 1, 0);
-    DirShadowDataBlock block{};
+    std::array<CascadeVolume, 4> volumes{};
     for (int c = 0; c < 4; ++c) {
         const float start = c == 0 ? 0.0f : splits[c - 1];
         glm::vec3 cascade[8];
@@ -116,20 +130,41 @@ DirShadowDataBlock computeCascades(const glm::mat4& viewProjection, float n, flo
         for (const glm::vec3& p : cascade)
             centre += p;
         centre /= 8.0f;
-        const glm::mat4 lightView = glm::lookAt(centre + d, centre, up);
-        float radius = 0.0f;
-        for (const glm::vec3& p : cascade)
-            radius = std::max(radius, glm::length(p - centre));
-        radius = std::ceil(radius);
-        glm::mat4 projection = glm::ortho(-radius, radius, -radius, radius, -50.0f, 2.0f * radius + 50.0f);
-        // Snap to whole shadow-map texels so the shadows do not shimmer when the camera moves.
-        const glm::vec4 origin = projection * lightView * glm::vec4(0, 0, 0, 1);
-        const glm::vec2 texel = glm::vec2(origin) * (shadowMapSize / 2.0f);
-        const glm::vec2 offset = (glm::round(texel) - texel) * (2.0f / shadowMapSize);
-        projection[3][0] += offset.x;
-        projection[3][1] += offset.y;
-        block.lightSpace[c] = projection * lightView;
-        block.cascadeFar[c] = n + (f - n) * splits[c];
+        CascadeVolume& volume = volumes[static_cast<std::size_t>(c)];
+        volume.lightView = glm::lookAt(centre + d, centre, up);
+        volume.receiverNear = std::numeric_limits<float>::max();
+        volume.receiverFar = -std::numeric_limits<float>::max();
+        for (const glm::vec3& p : cascade) {
+            volume.radius = std::max(volume.radius, glm::length(p - centre));
+            const float depth = -(volume.lightView * glm::vec4(p, 1.0f)).z;
+            volume.receiverNear = std::min(volume.receiverNear, depth);
+            volume.receiverFar = std::max(volume.receiverFar, depth);
+        }
+        volume.radius = std::ceil(volume.radius);
+        volume.far = n + (f - n) * splits[c];
+    }
+    return volumes;
+}
+
+glm::mat4 cascadeMatrix(const CascadeVolume& volume, float nearDepth, float farDepth, float shadowMapSize) {
+    const float r = volume.radius;
+    glm::mat4 projection = glm::ortho(-r, r, -r, r, nearDepth, farDepth);
+    const glm::vec4 origin = projection * volume.lightView * glm::vec4(0, 0, 0, 1);
+    const glm::vec2 texel = glm::vec2(origin) * (shadowMapSize / 2.0f);
+    const glm::vec2 offset = (glm::round(texel) - texel) * (2.0f / shadowMapSize);
+    projection[3][0] += offset.x;
+    projection[3][1] += offset.y;
+    return projection * volume.lightView;
+}
+
+DirShadowDataBlock computeCascades(const glm::mat4& viewProjection, float n, float f, const glm::vec3& d,
+                                   float shadowMapSize) {
+    DirShadowDataBlock block{};
+    const auto volumes = cascadeVolumes(viewProjection, n, f, d);
+    for (int c = 0; c < 4; ++c) {
+        const CascadeVolume& volume = volumes[static_cast<std::size_t>(c)];
+        block.lightSpace[c] = cascadeMatrix(volume, -50.0f, 2.0f * volume.radius + 50.0f, shadowMapSize);
+        block.cascadeFar[c] = volume.far;
     }
     return block;
 }
@@ -336,7 +371,10 @@ void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& camera
     cameraData.uiProjection = uiProjection;
     cameraData.position = glm::vec4(glm::vec3(cameraWorld[3]), 1.0f);
     cameraData.exposure = camera.exposure;
-    cameraData.bloomIntensity = camera.bloomIntensity;
+    // With the bloom chain off its textures hold nothing of this frame (nothing at all after a
+    // resize): the screen pass leaves the bloom term out when the intensity is 0.
+    const Application* app = Application::get();
+    cameraData.bloomIntensity = !app || app->enableBloom ? camera.bloomIntensity : 0.0f;
     cameraData.bloomThreshold = camera.bloomThreshold;
     cameraBuffer->upload(&cameraData, sizeof cameraData);
     frustumPlanes = planesOf(cameraData.viewProjection);
@@ -387,24 +425,44 @@ void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& camera
 
     shadowsEnabled = lights.directional.castShadows && lights.directional.intensity != 0.0f;
 
-    cascades =
-        computeCascades(cameraData.viewProjection, camera.near, camera.far, lights.directional.direction,
-                        static_cast<float>(shadowTarget->specification.width));
+    // Without a directional light the direction is zero; any unit vector keeps the matrices finite.
+    const glm::vec3 towardsLight =
+        glm::dot(lights.directional.direction, lights.directional.direction) > 1e-12f
+            ? glm::normalize(lights.directional.direction)
+            : glm::vec3(0, 1, 0);
+    cascadeVolumesOfFrame = cascadeVolumes(cameraData.viewProjection, camera.near, camera.far, towardsLight);
+    for (std::size_t c = 0; c < 4; ++c) {
+        casterNear[c] = cascadeVolumesOfFrame[c].receiverNear;
+        cascades.cascadeFar[static_cast<int>(c)] = cascadeVolumesOfFrame[c].far;
+    }
+}
+
+void Renderer::fitCascadesToCasters() {
+    // Each cascade's depth runs from its nearest caster (or receiver) to its farthest receiver,
+    // with a little room either side: the tightest range that still holds every shadow.
+    constexpr float DepthMargin = 1.0f; // world units
+    const auto size = static_cast<float>(shadowTarget->specification.width);
+    for (std::size_t c = 0; c < 4; ++c) {
+        const CascadeVolume& volume = cascadeVolumesOfFrame[c];
+        cascades.lightSpace[c] =
+            cascadeMatrix(volume, std::min(casterNear[c], volume.receiverNear) - DepthMargin,
+                          volume.receiverFar + DepthMargin, size);
+    }
     shadowBuffer->upload(&cascades, sizeof cascades);
 }
 
-void Renderer::recordDraw(MeshVertices& mesh, uint32_t vertexArray, VertexArray* drawArray,
+void Renderer::recordDraw(const MeshVertices& mesh, uint32_t vertexArray, VertexArray* drawArray,
                           uint32_t subMeshIndex, Material* material, bool castShadows,
-                          const glm::mat4& matrix, bool skinned) {
+                          const glm::mat4& matrix, const glm::vec4& bounds) {
     const SubMesh& sub = mesh.subMeshes[subMeshIndex];
-    const glm::vec4 sphere = subMeshSpheres(mesh)[subMeshIndex];
-    const glm::vec3 centre(matrix * glm::vec4(glm::vec3(sphere), 1.0f));
-    // Skinned vertices move away from their bind pose; give them room.
-    const float radius = sphere.w * maxScale(matrix) * (skinned ? 1.5f : 1.0f);
+    const glm::vec3 centre(bounds);
+    const float radius = bounds.w;
     ++submittedInstances;
 
-    const DrawKey key{vertexArray, subMeshIndex, static_cast<uint32_t>(material->id)};
-    const DrawCommand command{drawArray, material, sub.baseIndex, sub.baseVertex, sub.indexCount, 0};
+    const bool mirrored = glm::determinant(glm::mat3(matrix)) < 0.0f;
+    const DrawKey key{vertexArray, subMeshIndex, static_cast<uint32_t>(material->id), mirrored ? 1u : 0u};
+    const DrawCommand command{drawArray,      material, sub.baseIndex, sub.baseVertex,
+                              sub.indexCount, 0,        mirrored};
     bool drawn = false;
     if (sphereInside(frustumPlanes, centre, radius)) {
         auto [it, inserted] = opaqueBatches.try_emplace(key, command);
@@ -413,9 +471,20 @@ void Renderer::recordDraw(MeshVertices& mesh, uint32_t vertexArray, VertexArray*
         drawn = true;
     }
     if (castShadows && shadowsEnabled) {
+        // A caster counts for a cascade when it overlaps the cascade's square and lies in front of
+        // its farthest receiver; however far towards the light it is, the cascade's depth range
+        // grows to hold it.
         bool inCascade = false;
-        for (const glm::mat4& cascade : cascades.lightSpace)
-            inCascade = inCascade || sphereInside(planesOf(cascade), centre, radius);
+        for (std::size_t c = 0; c < 4; ++c) {
+            const CascadeVolume& volume = cascadeVolumesOfFrame[c];
+            const glm::vec3 p(volume.lightView * glm::vec4(centre, 1.0f));
+            const float reach =
+                volume.radius * 1.01f + radius; // the square moves by up to a texel when snapped
+            if (std::abs(p.x) > reach || std::abs(p.y) > reach || -p.z - radius > volume.receiverFar)
+                continue;
+            casterNear[c] = std::min(casterNear[c], -p.z - radius);
+            inCascade = true;
+        }
         if (inCascade) {
             auto [it, inserted] = shadowBatches.try_emplace(key, command);
             it->second.instanceCount += 1;
@@ -434,8 +503,11 @@ void Renderer::submitMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes
         const glm::mat4 matrix = model * node.globalTransform;
         for (uint32_t subMeshIndex : node.subMeshes) {
             Material* used = material ? material : mesh.materials[mesh.subMeshes[subMeshIndex].materialIndex];
+            const glm::vec4 sphere = subMeshSpheres(mesh)[subMeshIndex];
+            const glm::vec4 bounds(glm::vec3(matrix * glm::vec4(glm::vec3(sphere), 1.0f)),
+                                   sphere.w * maxScale(matrix));
             recordDraw(mesh, mesh.vertexArray->id, mesh.vertexArray.get(), subMeshIndex, used, castShadows,
-                       matrix, false);
+                       matrix, bounds);
         }
     }
 }
@@ -460,7 +532,7 @@ void Renderer::submitAnimatedMesh(MeshVertices& mesh, const std::vector<uint32_t
         for (uint32_t subMeshIndex : mesh.nodes[nodeIndex].subMeshes) {
             Material* used = material ? material : mesh.materials[mesh.subMeshes[subMeshIndex].materialIndex];
             recordDraw(mesh, skinnedVertexArray.id, &skinnedVertexArray, subMeshIndex, used, castShadows,
-                       model, true);
+                       model, skinnedBounds(subMeshSpheres(mesh)[subMeshIndex], boneMatrices, model));
         }
     }
 }
@@ -505,6 +577,7 @@ void Renderer::endScene() {
         }
     }
 
+    fitCascadesToCasters();
     RenderCommand::beginRenderPass(shadowPass);
     if (shadowsEnabled)
         for (const auto& [key, command] : shadowBatches) {

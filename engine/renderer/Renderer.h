@@ -72,11 +72,13 @@ struct EnvironmentData {
     float intensity = 0.0f;
 };
 
-// Batches are keyed and drawn in this order, every field compared as unsigned.
+// Batches are keyed and drawn in this order, every field compared as unsigned. Mirrored
+// instances (a negative determinant) wind the other way and are batched apart, after the rest.
 struct DrawKey {
     uint32_t vertexArray = 0;
     uint32_t subMeshIndex = 0;
     uint32_t materialId = 0;
+    uint32_t mirrored = 0;
     auto operator<=>(const DrawKey&) const = default;
 };
 
@@ -144,9 +146,36 @@ struct DirShadowDataBlock {
 };
 static_assert(sizeof(DirShadowDataBlock) == 272);
 
-// The cascade matrices and far distances for a camera and a light direction.
+// One shadow cascade's light volume before its depth range is known: a square of half-width
+// `radius` around the centre of the cascade's slice of the view, seen along the light.
+struct CascadeVolume {
+    glm::mat4 lightView{1.0f}; // looks from the slice's centre + light direction at the centre
+    float radius = 0.0f;       // world units, a whole number
+    float receiverNear = 0.0f; // depth along the light (from the light view's eye) of the
+    float receiverFar = 0.0f;  //   slice's nearest and farthest corner
+    float far = 0.0f;          // view distance where the cascade ends
+};
+
+// The four cascade volumes for a camera and a light direction (unit length, towards the light).
+std::array<CascadeVolume, 4> cascadeVolumes(const glm::mat4& viewProjection, float near, float far,
+                                            const glm::vec3& lightDirection);
+
+// The matrix of a cascade whose depth runs from nearDepth to farDepth along the light, with its
+// origin snapped to whole shadow-map texels so that shadows do not shimmer as the camera moves.
+glm::mat4 cascadeMatrix(const CascadeVolume& volume, float nearDepth, float farDepth, float shadowMapSize);
+
+// The cascade matrices and far distances for a camera and a light direction, each cascade's depth
+// padded by 50 units on either side. The renderer starts every frame from these and then fits
+// each cascade's depth to the casters that touch it.
 DirShadowDataBlock computeCascades(const glm::mat4& viewProjection, float near, float far,
                                    const glm::vec3& lightDirection, float shadowMapSize);
+
+// The world-space bounding sphere (centre, radius) of a skinned sub-mesh: its bind-pose sphere
+// carried by each bone matrix (they hold the node and armature transforms) and by none (an
+// unweighted vertex keeps its bind pose), all enclosed in one sphere, then placed by `model`.
+// Skinned vertices are weighted blends of those carried points, so they stay inside.
+glm::vec4 skinnedBounds(const glm::vec4& bindSphere, const std::vector<glm::mat4>& bones,
+                        const glm::mat4& model);
 
 // Widths and heights of the seven bloom levels for a window size (never below 1).
 std::array<glm::ivec2, 7> bloomLevelSizes(uint32_t width, uint32_t height);
@@ -209,6 +238,9 @@ public:
     // This frame's culling volumes: submissions outside them are not batched.
     std::array<glm::vec4, 6> frustumPlanes{};
     DirShadowDataBlock cascades{};
+    std::array<CascadeVolume, 4> cascadeVolumesOfFrame{};
+    // Per cascade, the smallest depth along the light of a shadow caster over its square.
+    std::array<float, 4> casterNear{};
 
     // Submitted and culled instances of the current frame (for statistics).
     uint64_t submittedInstances = 0;
@@ -216,8 +248,11 @@ public:
 
 private:
     void applyResize();
-    void recordDraw(MeshVertices& mesh, uint32_t vertexArray, VertexArray* drawArray, uint32_t subMeshIndex,
-                    Material* material, bool castShadows, const glm::mat4& matrix, bool skinned);
+    // Batches one sub-mesh instance; `bounds` is its world-space bounding sphere (centre, radius).
+    void recordDraw(const MeshVertices& mesh, uint32_t vertexArray, VertexArray* drawArray,
+                    uint32_t subMeshIndex, Material* material, bool castShadows, const glm::mat4& matrix,
+                    const glm::vec4& bounds);
+    void fitCascadesToCasters();
     void drawSky();
     void drawBloom();
     void drawDebugOverlays();

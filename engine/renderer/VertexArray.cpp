@@ -94,7 +94,7 @@ void VertexBuffer::setData(const void* data, uint64_t size) {
 }
 
 VertexArray::VertexArray() {
-    glGenVertexArrays(1, &id);
+    glCreateVertexArrays(1, &id);
 }
 
 VertexArray::~VertexArray() {
@@ -154,20 +154,25 @@ void VertexArray::addVertexBuffer(const std::shared_ptr<VertexBuffer>& buffer) {
             break;
         }
     }
+    // Unbound, so that no later buffer binding can change this array by accident.
+    glBindVertexArray(0);
 }
 
 void VertexArray::setIndexBuffer(const uint32_t* indices, uint64_t count) {
-    glBindVertexArray(id);
-    glGenBuffers(1, &indexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(uint32_t)), indices,
-                 GL_STATIC_DRAW);
+    // A second call replaces the indices in the array's own buffer rather than making another.
+    if (!indexBuffer || sharesIndexBuffer)
+        glCreateBuffers(1, &indexBuffer);
+    sharesIndexBuffer = false;
+    glNamedBufferData(indexBuffer, static_cast<GLsizeiptr>(count * sizeof(uint32_t)), indices,
+                      GL_STATIC_DRAW);
+    glVertexArrayElementBuffer(id, indexBuffer);
     indexCount = count;
 }
 
 void VertexArray::shareIndexBuffer(uint32_t buffer, uint64_t count) {
-    glBindVertexArray(id);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    if (indexBuffer && !sharesIndexBuffer)
+        glDeleteBuffers(1, &indexBuffer);
+    glVertexArrayElementBuffer(id, buffer);
     indexBuffer = buffer;
     indexCount = count;
     sharesIndexBuffer = true;

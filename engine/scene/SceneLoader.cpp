@@ -213,6 +213,17 @@ void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, c
         d.falloff = r.number("falloff", 1.0f);
         d.innerAngle = r.angle("inner-angle", 30.0f);
         d.outerAngle = r.angle("outer-angle", 35.0f);
+        // The cone fades from the inner to the outer angle; without room between them the fade
+        // is undefined, so the inner angle moves inside the outer one.
+        if (!(d.innerAngle < d.outerAngle)) {
+            const float degrees = 180.0f / glm::pi<float>();
+            ORB_ERROR(
+                "{0}: entity \"{1}\" <SpotLightComponent> inner-angle {2} is not below outer-angle {3}; "
+                "using inner-angle {4}",
+                path, element.parent().parent().attribute("id").value(), d.innerAngle * degrees,
+                d.outerAngle * degrees, 0.9f * d.outerAngle * degrees);
+            d.innerAngle = 0.9f * d.outerAngle;
+        }
         scene.createComponent(entity, d);
     } else if (name == "SkyboxComponent") {
         SkyboxDesc d;

@@ -75,13 +75,18 @@ TEST_F(ModelImport, MeshesShareOneBufferAndKeepRelativeIndices) {
 
 TEST_F(ModelImport, MaterialFactors) {
     FixtureModel model;
-    model.materials = {
-        {"matte", true, 25.0f}, {"mirror", true, 100.0f}, {"overshoot", true, 400.0f}, {"plain"}};
+    model.materials = {{"matte", true, 25.0f},
+                       {"mirror", true, 100.0f},
+                       {"overshoot", true, 400.0f},
+                       {"plain"},
+                       {"negative", true, -5.0f}};
     model.materials[3].hasDiffuse = true;
     model.materials[3].diffuse = {0.2f, 0.4f, 0.6f};
-    for (unsigned m = 0; m < 4; ++m)
+    model.materials[4].hasReflectivity = true;
+    model.materials[4].reflectivity = 3.0f;
+    for (unsigned m = 0; m < 5; ++m)
         model.meshes.push_back({separateTriangles(1, static_cast<float>(m)), m, {}});
-    model.nodes = {{"N", -1, {0, 1, 2, 3}, {}}};
+    model.nodes = {{"N", -1, {0, 1, 2, 3, 4}, {}}};
     const MeshVertices& mesh = import(model);
     auto byName = [&](const std::string& name) -> const Material& {
         for (const Material* m : mesh.materials)
@@ -93,6 +98,8 @@ TEST_F(ModelImport, MaterialFactors) {
     EXPECT_NEAR(byName("matte").floats.at("u_Mat_Roughness"), 0.5f, 1e-6f);
     EXPECT_EQ(byName("mirror").floats.at("u_Mat_Roughness"), 0.0f);
     EXPECT_EQ(byName("overshoot").floats.at("u_Mat_Roughness"), 0.0f) << "clamped, not negative";
+    EXPECT_EQ(byName("negative").floats.at("u_Mat_Roughness"), 1.0f) << "a rough surface, not NaN";
+    EXPECT_EQ(byName("negative").floats.at("u_Mat_Metalness"), 1.0f) << "reflectivity clamped to 0..1";
     const Material& plain = byName("plain");
     EXPECT_EQ(plain.floats.at("u_Mat_Roughness"), 1.0f);
     EXPECT_EQ(plain.floats.at("u_Mat_Metalness"), 0.0f);

@@ -40,6 +40,10 @@ struct GoldenCase {
     std::vector<std::string> extra; // further orb-capture arguments
 };
 
+void PrintTo(const GoldenCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 // One case a line: name, scene, frames, frame time, then any further orb-capture arguments.
 // Blank lines and lines starting with '#' are skipped.
 std::vector<GoldenCase> loadCases() {

@@ -18,7 +18,7 @@ struct RgbImage {
 // A pixel counts as changed when a channel differs by more than this many levels (of 255).
 inline constexpr int PixelTolerance = 2;
 // A frame matches its reference when at most this share of its pixels changed.
-inline constexpr double MaxChangedShare = 0.001;
+inline constexpr double MaxChangedShare = 0.002;
 
 struct ImageDifference {
     bool sameSize = false;

@@ -207,3 +207,47 @@ TEST(FramebufferDeathTest, ConflictingSpecificationsAreFatal) {
     empty.colorAttachments = {0};
     EXPECT_DEATH(Framebuffer{empty}, "Framebuffer is incomplete!");
 }
+
+TEST(VertexArray, BuildingLeavesNoArrayBoundAndASecondIndexListReusesTheBuffer) {
+    OrbTest::glWindow();
+    auto positions = std::make_shared<VertexBuffer>(64, VertexBuffer::Usage::Static);
+    positions->setLayout({{ShaderDataType::Float3}});
+    VertexArray array;
+    array.addVertexBuffer(positions);
+    GLint bound = -1;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
+    EXPECT_EQ(bound, 0) << "a later element-buffer binding would otherwise land in this array";
+
+    const uint32_t first[3] = {0, 1, 2};
+    array.setIndexBuffer(first, 3);
+    const uint32_t buffer = array.indexBuffer;
+    const uint32_t second[6] = {2, 1, 0, 0, 1, 2};
+    array.setIndexBuffer(second, 6);
+    EXPECT_EQ(array.indexBuffer, buffer) << "the first buffer is reused, not leaked";
+    EXPECT_EQ(array.indexCount, 6u);
+    GLint elementBuffer = 0, size = 0;
+    glGetVertexArrayiv(array.id, GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+    glGetNamedBufferParameteriv(buffer, GL_BUFFER_SIZE, &size);
+    EXPECT_EQ(static_cast<uint32_t>(elementBuffer), buffer);
+    EXPECT_EQ(size, 24);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+}
+
+TEST(Framebuffer, MultisampledDepthUsesASizedFormat) {
+    OrbTest::glWindow();
+    OrbTest::LogCapture log;
+    FramebufferSpecification spec;
+    spec.width = 64;
+    spec.height = 32;
+    spec.samples = 4;
+    spec.colorAttachments = {0};
+    spec.depthAttachment = true;
+    Framebuffer target(spec);
+    EXPECT_EQ(log.count("GL_INVALID"), 0) << "multisample storage rejects an unsized depth format";
+    GLint format = 0;
+    glGetTextureLevelParameteriv(target.depthTexture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    EXPECT_EQ(format, GL_DEPTH_COMPONENT32F);
+    EXPECT_EQ(glCheckNamedFramebufferStatus(target.id, GL_FRAMEBUFFER),
+              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include "engine/core/EngineContext.h"
@@ -143,4 +144,29 @@ TEST(Material, TexturesNormalsAndSharedImages) {
 
     auto local = load("local", std::string(xml).replace(xml.find("<UserNormals>true</UserNormals>"), 31, ""));
     EXPECT_FALSE(local->bools.at("u_Mat_UseNormals")) << "UserNormals is read at the root only";
+}
+
+TEST(Material, DataMapsAreLinearAndAlbedoFollowsItsSrgbFlag) {
+    OrbTest::glWindow();
+    OrbTest::TempAssetDir dir;
+    const unsigned char pixels[4 * 4] = {128, 128, 255, 255, 128, 128, 255, 255,
+                                         128, 128, 255, 255, 128, 128, 255, 255};
+    for (const char* name : {"colour.png", "flat_normal.png", "rough.png", "metal.png"})
+        stbi_write_png((dir.root() / "assets/game" / name).c_str(), 2, 2, 4, pixels, 8);
+    const std::string xml = R"(<Materials><Material name="maps">
+          <AlbedoTexture srgb="true">colour.png</AlbedoTexture><NormalTexture>flat_normal.png</NormalTexture>
+          <RoughnessTexture>rough.png</RoughnessTexture><metalnessTexture>metal.png</metalnessTexture>
+        </Material></Materials>)";
+    auto material = load("maps", xml);
+    auto srgb = [&](const char* sampler) {
+        GLint format = 0;
+        glGetTextureLevelParameteriv(material->textures.at(sampler).texture, 0, GL_TEXTURE_INTERNAL_FORMAT,
+                                     &format);
+        return format == GL_SRGB || format == GL_SRGB8 || format == GL_SRGB_ALPHA ||
+               format == GL_SRGB8_ALPHA8;
+    };
+    EXPECT_TRUE(srgb("u_Mat_AlbedoTexture"));
+    // Decoded as sRGB, a flat normal's 128 would read 0.216 instead of 0.502 and tilt every normal.
+    for (const char* data : {"u_Mat_NormalTexture", "u_Mat_RoughnessTexture", "u_Mat_MetalnessTexture"})
+        EXPECT_FALSE(srgb(data)) << data;
 }

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/MeshVertices.h"
+#include "engine/core/Application.h"
 #include "engine/core/EngineContext.h"
 #include "engine/renderer/Framebuffer.h"
 #include "engine/renderer/Material.h"
@@ -29,8 +30,8 @@ std::string entity(const std::string& id, const std::string& transform, const st
            "</Components></Entity>";
 }
 
-// A camera at `position` looking at the origin.
-std::string cameraAt(glm::vec3 position) {
+// A camera at `position` looking at the origin; `attributes` go to its CameraComponent.
+std::string cameraAt(glm::vec3 position, const std::string& attributes = "") {
     const glm::vec3 d = glm::normalize(-position);
     const float pitch = glm::degrees(std::asin(d.y));
     const float yaw = glm::degrees(std::atan2(-d.x, -d.z));
@@ -42,7 +43,8 @@ std::string cameraAt(glm::vec3 position) {
     std::snprintf(child, sizeof child, "position=\"0 0 0\" rotation=\"%g 0 0\" scale=\"1 1 1\"", pitch);
     return std::string("<Entity id=\"rig\"><Components><TransformComponent ") + transform +
            "/></Components><Entity id=\"camera\"><Components><TransformComponent " + child +
-           "/><CameraComponent primary=\"true\" bloom-threshold=\"1\"/></Components></Entity></Entity>";
+           "/><CameraComponent primary=\"true\" bloom-threshold=\"1\" " + attributes +
+           "/></Components></Entity></Entity>";
 }
 
 glm::ivec2 pixelOf(Scene& scene, glm::vec3 world) {
@@ -317,4 +319,192 @@ TEST_F(RendererTest, ProtocolMisuseIsFatal) {
                                          std::vector<glm::mat4>(101), skinned);
         },
         "Mesh contains to many bones");
+}
+
+TEST(Cascades, SkinnedBoundsFollowTheBones) {
+    const glm::vec4 bind(0, 1, 0, 1); // a sub-mesh around (0, 1, 0) of radius 1 in its bind pose
+    const std::vector<glm::mat4> bones = {glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0)),
+                                          glm::scale(glm::mat4(1.0f), glm::vec3(2.0f))};
+    const glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -5));
+    const glm::vec4 bounds = skinnedBounds(bind, bones, model);
+    const glm::vec3 centre(bounds);
+    // Every point a blend of these poses can reach: the bind pose, the moved one and the doubled one.
+    for (const glm::vec3& p :
+         {glm::vec3(0, 2, 0), glm::vec3(-1, 1, 0), glm::vec3(11, 1, 0), glm::vec3(10, 2, 0),
+          glm::vec3(0, 4, 0), glm::vec3(-2, 2, 0), glm::vec3(5, 1.5f, 0)})
+        EXPECT_LE(glm::distance(centre, p + glm::vec3(0, 0, -5)), bounds.w + 1e-4f) << p.x << " " << p.y;
+}
+
+TEST_F(RendererTest, SkinnedMeshesAreCulledWhereTheirBonesPutThem) {
+    // The bind pose sits behind the camera; the bones carry the mesh in front of it.
+    auto scene = OrbTest::sceneFromXml(sceneXml(cameraAt({0, 0, 8})), Width, Height);
+    scene->updateTransforms();
+    MeshVertices& cube = *EngineContext::get().resourceManager->get<MeshVertices>("ORB_CubeMesh");
+    VertexArray skinned;
+    skinned.addVertexBuffer(
+        std::make_shared<VertexBuffer>(cube.vertices.size() * 80, VertexBuffer::Usage::Dynamic));
+    const Entity camera = scene->findEntity("camera");
+    renderer->scene = scene.get();
+    renderer->beginScene(scene->get<CameraComponent>(camera),
+                         scene->get<TransformComponent>(camera).worldMatrix, {}, {});
+    const std::vector<glm::mat4> bones = {glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -20))};
+    renderer->submitAnimatedMesh(cube, {0}, nullptr, false,
+                                 glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 20)), bones, skinned);
+    EXPECT_EQ(renderer->opaqueBatches.size(), 1u) << "posed in view, so drawn";
+    // Nothing to draw with: the skinned array of this test has no vertices.
+    renderer->skinningJobs.clear();
+    renderer->opaqueBatches.clear();
+    renderer->instances.clear();
+    renderer->endScene();
+}
+
+TEST_F(RendererTest, MirroredInstancesLookLikeTheirOriginal) {
+    // A cube is symmetric: scaled by -1 along x it is the same cube, and must render the same.
+    auto frameOf = [&](const char* scale) {
+        auto scene = OrbTest::sceneFromXml(
+            sceneXml(cameraAt({4, 3, 5}) +
+                     entity("sun", R"(position="0 0 0" rotation="0 0 -60" scale="1 1 1")",
+                            R"(<DirectionalLightComponent intensity="3" cast-shadows="false"/>)") +
+                     entity("cube",
+                            std::string(R"(position="0 0 0" rotation="0 20 0" scale=")") + scale + "\"",
+                            R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)")),
+            Width, Height);
+        return render(*scene);
+    };
+    const OrbTest::Image plain = frameOf("2 2 2");
+    const OrbTest::Image mirrored = frameOf("-2 2 2");
+    int different = 0, lit = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            different += glm::length(plain.at(x, y) - mirrored.at(x, y)) > 0.05f;
+            lit += plain.luminance(x, y) > 0.3f;
+        }
+    EXPECT_GT(lit, 2000);
+    EXPECT_LT(different, 40) << "a mirrored instance rendered inside out";
+}
+
+TEST_F(RendererTest, PointAndSpotLightsStopAtTheirRangeAndFollowTheCone) {
+    // Looking straight down at a floor in the dark: a point light on the left, spot lights on the right.
+    auto scene = OrbTest::sceneFromXml(
+        sceneXml(
+            R"(<Entity id="camera"><Components><TransformComponent position="0 12 0" rotation="-90 0 0" scale="1 1 1"/>
+                 <CameraComponent primary="true" bloom-threshold="50"/></Components></Entity>)" +
+            entity("floor", R"(position="0 -0.5 0" rotation="0 0 0" scale="30 1 30")",
+                   R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)") +
+            entity("point", R"(position="-4 1 0" rotation="0 0 0" scale="1 1 1")",
+                   R"(<PointLightComponent intensity="5" radius="2.5" falloff="0.2"/>)") +
+            entity(
+                "spot", R"(position="4 3 0" rotation="0 0 0" scale="1 1 1")",
+                R"(<SpotLightComponent intensity="4" radius="6" falloff="0.1" inner-angle="15" outer-angle="30"/>)") +
+            entity("shortSpot", R"(position="4 3 -5" rotation="0 0 0" scale="1 1 1")",
+                   R"(<SpotLightComponent intensity="20" radius="2.5" inner-angle="15" outer-angle="30"/>)")),
+        Width, Height);
+    const OrbTest::Image image = render(*scene);
+    auto at = [&](glm::vec3 p) {
+        const glm::ivec2 px = pixelOf(*scene, p);
+        return image.luminance(px.x, px.y);
+    };
+    const float tan15 = std::tan(glm::radians(15.0f)), tan22 = std::tan(glm::radians(22.5f)),
+                tan35 = std::tan(glm::radians(35.0f));
+    EXPECT_GT(at({-4, 0, 0}), 0.3f) << "below the point light";
+    EXPECT_GT(at({-4 + 2.0f, 0, 0}), 0.005f) << "inside its range (2.2 from the light)";
+    EXPECT_EQ(at({-4 + 2.6f, 0, 0}), 0.0f) << "beyond its radius";
+    EXPECT_GT(at({4, 0, 0}), 0.3f) << "the spot's centre";
+    EXPECT_NEAR(at({4 + 3 * tan15 * 0.9f, 0, 0}), at({4, 0, 0}), 0.12f)
+        << "inside the inner cone: nearly full";
+    const float between = at({4 + 3 * tan22, 0, 0});
+    EXPECT_GT(between, 0.01f);
+    EXPECT_LT(between, 0.8f * at({4, 0, 0})) << "between the cones: fading";
+    EXPECT_EQ(at({4 + 3 * tan35, 0, 0}), 0.0f) << "outside the outer cone";
+    EXPECT_EQ(at({4, 0, -5}), 0.0f) << "a spot light whose range ends above the floor";
+}
+
+TEST_F(RendererTest, CastersFarTowardsTheLightStillCastShadows) {
+    // The sun straight above a block 80 units up: far outside any fixed depth padding.
+    auto scene = OrbTest::sceneFromXml(
+        sceneXml(cameraAt({0, 6, 8}) +
+                 entity("sun", R"(position="0 0 0" rotation="0 0 0" scale="1 1 1")",
+                        R"(<DirectionalLightComponent intensity="3"/>)") +
+                 entity("floor", R"(position="0 -0.5 0" rotation="0 0 0" scale="20 1 20")",
+                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)") +
+                 entity("cloud", R"(position="0 80 0" rotation="0 0 0" scale="3 1 3")",
+                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)")),
+        Width, Height);
+    const OrbTest::Image image = render(*scene);
+    const glm::ivec2 shadowed = pixelOf(*scene, {0, 0, 0});
+    const glm::ivec2 lit = pixelOf(*scene, {0, 0, 3});
+    EXPECT_LT(image.luminance(shadowed.x, shadowed.y), 0.5f * image.luminance(lit.x, lit.y));
+}
+
+TEST_F(RendererTest, ShadowsMeetTheirCastersInTheFarCascade) {
+    // A thin wall 32 units from the camera (the last cascade), the sun low on its right: its
+    // shadow must start at its foot, not half a unit away. (A thick caster would hide a large
+    // bias: the shadow map holds its lit side, a caster's width away from the shaded floor.)
+    auto scene = OrbTest::sceneFromXml(
+        sceneXml(cameraAt({0, 12, 30}, R"(far="100")") +
+                 entity("sun", R"(position="0 0 0" rotation="0 0 -60" scale="1 1 1")",
+                        R"(<DirectionalLightComponent intensity="3"/>)") +
+                 entity("floor", R"(position="0 -0.5 0" rotation="0 0 0" scale="60 1 80")",
+                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)") +
+                 entity("wall", R"(position="0 2 0" rotation="0 0 0" scale="0.05 4 3")",
+                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)")),
+        Width, Height);
+    const OrbTest::Image image = render(*scene);
+    auto at = [&](glm::vec3 p) {
+        const glm::ivec2 px = pixelOf(*scene, p);
+        return image.luminance(px.x, px.y);
+    };
+    const float lit = at({-0.3f, 0, 3}); // beside the wall, nearer than its shadow
+    EXPECT_LT(at({-0.3f, 0, 0}), 0.5f * lit) << "0.3 units from the wall";
+    EXPECT_LT(at({-2.0f, 0, 0}), 0.5f * lit) << "well inside the shadow";
+}
+
+TEST_F(RendererTest, TheLightingPassCoversEveryPixelThePrePassDrew) {
+    // Glowing, tilted surfaces fill the view; the lighting pass tests LEQUAL against the pre-pass
+    // depth without writing its own. A pixel whose two depths differ in the last bit stays black.
+    std::string entities = cameraAt({3, 9, 7});
+    entities += entity("floor", R"(position="0 -0.5 0" rotation="3 10 2" scale="60 1 60")",
+                       R"(<MeshRendererComponent mesh="ORB_CubeMesh" material="Glow"/>)");
+    for (int i = 0; i < 12; ++i)
+        entities += entity("s" + std::to_string(i),
+                           "position=\"" + std::to_string(i % 4 * 2 - 3) + " 0.3 " +
+                               std::to_string(i / 4 * 2 - 2) + "\" rotation=\"" + std::to_string(i * 17) +
+                               " " + std::to_string(i * 29) + " 0\" scale=\"1.3 0.7 1.1\"",
+                           R"(<MeshRendererComponent mesh="ORB_SphereMesh" material="Glow"/>)");
+    auto scene = OrbTest::sceneFromXml(sceneXml(entities), Width, Height);
+    const OrbTest::Image image = render(*scene);
+    int dark = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            dark += image.luminance(x, y) < 0.05f;
+    EXPECT_EQ(dark, 0);
+}
+
+TEST_F(RendererTest, BloomOffAddsNoGlow) {
+    auto app = std::make_unique<Application>("no/settings.ini");
+    auto scene = OrbTest::sceneFromXml(
+        sceneXml(cameraAt({0, 0, 6}) +
+                 entity("glow", R"(position="0 0 0" rotation="0 0 0" scale="0.5 0.5 0.5")",
+                        R"(<MeshRendererComponent mesh="ORB_SphereMesh" material="Glow"/>)")),
+        Width, Height);
+    const glm::ivec2 beside = pixelOf(*scene, {0.8f, 0, 0});
+    EXPECT_GT(render(*scene).luminance(beside.x, beside.y), 0.05f) << "glow with bloom on";
+    // Off, the bloom textures still hold the last frame's glow (or nothing defined after a resize).
+    app->enableBloom = false;
+    RenderCommand::resetPassStats();
+    const OrbTest::Image off = render(*scene);
+    EXPECT_LT(off.luminance(beside.x, beside.y), 0.01f);
+    EXPECT_TRUE(!stats("bloom") || stats("bloom")->draws == 0) << "the chain does not run";
+}
+
+TEST(RendererDeathTest, UniformBlockSizeMismatchIsFatal) {
+    OrbTest::glWindow(Width, Height);
+    const GLuint pbr = EngineContext::get().resourceManager->get<Shader>("pbr")->program;
+    CameraDataBlock data{};
+    EXPECT_DEATH(
+        {
+            UniformBuffer camera(pbr, "CameraData", 0);
+            camera.upload(&data, sizeof data - 16);
+        },
+        "Buffer size mismatch!");
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <set>
+
 #include <epoxy/gl.h>
 
 #include "engine/core/EngineContext.h"
@@ -125,4 +129,45 @@ TEST(ShaderDeathTest, UniformTheCompilerRemovedIsFatal) {
     dir.write("assets/engine/shaders/unused_fragment.glsl", fragmentSource);
     Shader* shader = EngineContext::get().resourceManager->get<Shader>("unused");
     EXPECT_DEATH(shader->uniformLocation("u_Unused"), "Uniform doesn't exist! Uniform:u_Unused");
+}
+
+TEST(Shader, EveryEngineProgramCompilesAndLinksWithAnEmptyLog) {
+    OrbTest::glWindow();
+    // Programs are named by their stage files: <name>_vertex.glsl with <name>_fragment.glsl, or
+    // <name>_comp.glsl (a vertex file alone is an include).
+    std::set<std::string> programs, computePrograms;
+    const std::filesystem::path folder = "assets/engine/shaders";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string file = entry.path().filename().string();
+        const std::string stem = file.substr(0, file.size() - std::strlen("_vertex.glsl"));
+        if (file.ends_with("_vertex.glsl") && std::filesystem::exists(folder / (stem + "_fragment.glsl")))
+            programs.insert(stem);
+        if (file.ends_with("_comp.glsl"))
+            computePrograms.insert(file.substr(0, file.size() - std::strlen("_comp.glsl")));
+    }
+    ASSERT_GE(programs.size(), 12u);
+    ASSERT_GE(computePrograms.size(), 5u);
+    ResourceManager& resources = *EngineContext::get().resourceManager;
+    OrbTest::LogCapture log;
+    auto expectCleanProgram = [](GLuint program, const std::string& name) {
+        GLint linked = 0, length = 0, count = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        EXPECT_EQ(linked, GL_TRUE) << name;
+        EXPECT_LE(length, 1) << name << ": the linker had something to say";
+        GLuint stages[4] = {};
+        glGetAttachedShaders(program, 4, &count, stages);
+        for (int i = 0; i < count; ++i) {
+            GLint compiled = 0;
+            glGetShaderiv(stages[i], GL_COMPILE_STATUS, &compiled);
+            glGetShaderiv(stages[i], GL_INFO_LOG_LENGTH, &length);
+            EXPECT_EQ(compiled, GL_TRUE) << name;
+            EXPECT_LE(length, 1) << name << ": the compiler had something to say";
+        }
+    };
+    for (const std::string& name : programs)
+        expectCleanProgram(resources.get<Shader>(name)->program, name);
+    for (const std::string& name : computePrograms)
+        expectCleanProgram(resources.get<ComputeShader>(name)->program, name);
+    EXPECT_TRUE(log.lines().empty());
 }

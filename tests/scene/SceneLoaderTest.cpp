@@ -4,6 +4,7 @@
 #include "engine/scene/Components.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/ScriptRegistry.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SceneFixture.h"
 
 using namespace OrbEngine;
@@ -72,7 +73,7 @@ TEST(SceneLoader, ComponentValues) {
           <DirectionalLightComponent cast-shadows="no" intensity="abc"/>
           <Light/>
           <CameraComponent projection="orthographic" near="0.5" far="50" primary="Yes"/>
-          <SpotLightComponent inner-angle="90"/>
+          <SpotLightComponent inner-angle="20"/>
         </Components>
         <Components><SkyboxComponent/></Components>
       </Entity>
@@ -112,8 +113,32 @@ TEST(SceneLoader, ComponentValues) {
     EXPECT_FLOAT_EQ(persp.bloomThreshold, 0.5f);
     EXPECT_TRUE(persp.primary) << "the first of two equal attributes counts";
 
-    EXPECT_FLOAT_EQ(scene->get<SpotLightComponent>(e).innerAngle, glm::radians(90.0f));
+    EXPECT_FLOAT_EQ(scene->get<SpotLightComponent>(e).innerAngle, glm::radians(20.0f));
     EXPECT_FLOAT_EQ(scene->get<SpotLightComponent>(e).outerAngle, glm::radians(35.0f));
+}
+
+TEST(SceneLoader, SpotLightInnerAngleMovesInsideTheOuterOne) {
+    struct Case {
+        const char* attributes;
+        float inner, outer; // degrees after loading
+        bool reported;
+    };
+    const Case cases[] = {
+        {R"(inner-angle="20" outer-angle="30")", 20.0f, 30.0f, false},
+        {R"(inner-angle="30" outer-angle="30")", 27.0f, 30.0f, true},
+        {R"(inner-angle="90")", 31.5f, 35.0f, true}, // outer angle's default
+        {R"(inner-angle="40" outer-angle="20")", 18.0f, 20.0f, true},
+    };
+    for (const Case& c : cases) {
+        OrbTest::LogCapture log;
+        auto scene = OrbTest::sceneFromXml(
+            sceneXml(entityXml(R"(id="lamp")", std::string("<SpotLightComponent ") + c.attributes + "/>")));
+        const SpotLightComponent& spot = scene->get<SpotLightComponent>(scene->findEntity("lamp"));
+        EXPECT_NEAR(glm::degrees(spot.innerAngle), c.inner, 1e-4f) << c.attributes;
+        EXPECT_NEAR(glm::degrees(spot.outerAngle), c.outer, 1e-4f) << c.attributes;
+        EXPECT_EQ(log.count("test.xml: entity \"lamp\" <SpotLightComponent> inner-angle"), c.reported ? 1 : 0)
+            << c.attributes;
+    }
 }
 
 TEST(SceneLoader, NoSceneElementGivesAnEmptyScene) {

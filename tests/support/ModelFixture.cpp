@@ -36,6 +36,8 @@ bool writeModel(const FixtureModel& model, const std::string& path) {
         material->AddProperty(&name, AI_MATKEY_NAME);
         if (source.hasShininess)
             material->AddProperty(&source.shininess, 1, AI_MATKEY_SHININESS);
+        if (source.hasReflectivity)
+            material->AddProperty(&source.reflectivity, 1, AI_MATKEY_REFLECTIVITY);
         if (source.hasDiffuse) {
             const aiColor3D diffuse(source.diffuse.r, source.diffuse.g, source.diffuse.b);
             material->AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);

@@ -26,6 +26,8 @@ struct FixtureMaterial {
     float shininess = 0.0f;
     bool hasDiffuse = false;
     glm::vec3 diffuse{1.0f};
+    bool hasReflectivity = false;
+    float reflectivity = 0.0f;
 };
 
 struct FixtureNode {

@@ -3,5 +3,5 @@
 #include "mesh_input.glsl"
 
 void main() {
-    gl_Position = u_Models[gl_InstanceID] * vec4(a_Position.xyz, 1.0);
+    gl_Position = instanceWorldPosition(a_Position.xyz);
 }

@@ -9,6 +9,8 @@ in vec3 v_WorldNormal[];
 
 const float NORMAL_LENGTH = 0.2;
 
+invariant gl_Position;
+
 void main() {
     for (int i = 0; i < 3; ++i) {
         vec4 start = gl_in[i].gl_Position;

@@ -72,30 +72,62 @@ vec3 shade(vec3 N, vec3 V, vec3 L, vec3 radiance, vec3 albedo, float metalness, 
     return (kD * albedo / PI + specular) * radiance * NdotL;
 }
 
-float shadowFactor(vec3 N, vec3 L) {
-    int cascade = 3;
+// Shadow-map texels are this many world units wide in a cascade: read off the scale of its
+// orthographic matrix, whose first row maps the cascade's half-width to 1.
+float cascadeTexelSize(int cascade) {
+    mat4 m = u_LightSpace[cascade];
+    float unitsToNdc = length(vec3(m[0][0], m[1][0], m[2][0]));
+    return 2.0 / (unitsToNdc * float(textureSize(u_ShadowMap, 0).x));
+}
+
+// Lit fraction (0..1) of a surface point in one cascade. The bias is in world units and scales
+// with the cascade's texel size, so shadows meet their casters in every cascade: the point moves
+// along its geometric normal by up to 1.5 texels (more as the light grazes the surface, where one
+// texel spans more depth) and towards the light by one texel, which keeps the 3x3 filter
+// footprint from reaching into the surface itself.
+float cascadeShadow(int cascade, vec3 position, vec3 geometricNormal, vec3 L) {
+    float texel = cascadeTexelSize(cascade);
+    float cosine = clamp(dot(geometricNormal, L), 0.0, 1.0);
+    float sine = sqrt(1.0 - cosine * cosine);
+    vec3 biased = position + geometricNormal * (1.5 * texel * sine) + L * texel;
+    vec4 lightSpace = u_LightSpace[cascade] * vec4(biased, 1.0);
+    vec3 projected = lightSpace.xyz / lightSpace.w * 0.5 + 0.5;
+    if (projected.z > 1.0 || any(lessThan(projected.xy, vec2(0.0))) || any(greaterThan(projected.xy, vec2(1.0))))
+        return 1.0;
+    // Four filtered comparisons half a texel apart: a 3x3 texel footprint with tent weights.
+    float size = 1.0 / float(textureSize(u_ShadowMap, 0).x);
+    float lit = 0.0;
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y) {
+            vec2 offset = (vec2(x, y) - 0.5) * size;
+            lit += texture(u_ShadowMap, vec4(projected.xy + offset, float(cascade), projected.z));
+        }
+    return lit / 4.0;
+}
+
+// The last tenth of every cascade blends into the next one, and the last cascade fades out, so no
+// seam shows where the shadow map's resolution changes or ends.
+const float CASCADE_BLEND = 0.1;
+
+float shadowFactor(vec3 geometricNormal, vec3 L) {
+    int cascade = 4;
     for (int i = 0; i < 4; ++i) {
         if (fs_in.viewDepth < u_CascadeFar[i]) {
             cascade = i;
             break;
         }
     }
-    vec4 lightSpace = u_LightSpace[cascade] * vec4(fs_in.worldPosition, 1.0);
-    vec3 projected = lightSpace.xyz / lightSpace.w * 0.5 + 0.5;
-    if (projected.z > 1.0 || any(lessThan(projected.xy, vec2(0.0))) || any(greaterThan(projected.xy, vec2(1.0))))
+    if (cascade == 4)
         return 1.0;
-    float texel = 1.0 / float(textureSize(u_ShadowMap, 0).x);
-    // Slope-scaled bias, larger for the wider cascades.
-    float bias = max(0.0015 * (1.0 - dot(N, L)), 0.0004) * float(cascade + 1);
-    // Four filtered comparisons half a texel apart: a 3x3 texel footprint with tent weights.
-    float reference = projected.z - bias;
-    float lit = 0.0;
-    for (int x = 0; x < 2; ++x)
-        for (int y = 0; y < 2; ++y) {
-            vec2 offset = (vec2(x, y) - 0.5) * texel;
-            lit += texture(u_ShadowMap, vec4(projected.xy + offset, float(cascade), reference));
-        }
-    return lit / 4.0;
+    float start = cascade == 0 ? 0.0 : u_CascadeFar[cascade - 1];
+    float bandStart = u_CascadeFar[cascade] - CASCADE_BLEND * (u_CascadeFar[cascade] - start);
+    float blend = clamp((fs_in.viewDepth - bandStart) / (u_CascadeFar[cascade] - bandStart), 0.0, 1.0);
+    float lit = cascadeShadow(cascade, fs_in.worldPosition, geometricNormal, L);
+    if (blend > 0.0) {
+        float next = cascade < 3 ? cascadeShadow(cascade + 1, fs_in.worldPosition, geometricNormal, L) : 1.0;
+        lit = mix(lit, next, blend);
+    }
+    return lit;
 }
 
 float rangeAttenuation(float distance, float radius, float falloff) {
@@ -111,6 +143,10 @@ void main() {
     vec3 emission = u_Mat_Emission * texture(u_Mat_EmissionTexture, fs_in.texCoord).rgb;
 
     vec3 N = normalize(fs_in.normal);
+    vec3 V = normalize(u_CameraPosition.xyz - fs_in.worldPosition);
+    if (dot(N, V) < 0.0 && !gl_FrontFacing)
+        N = -N;
+    vec3 geometricNormal = N;
     if (u_Mat_UseNormals) {
         vec3 T = fs_in.tangent;
         vec3 B = fs_in.bitangent;
@@ -120,16 +156,13 @@ void main() {
             N = normalize(TBN * sampled);
         }
     }
-    vec3 V = normalize(u_CameraPosition.xyz - fs_in.worldPosition);
-    if (dot(N, V) < 0.0 && !gl_FrontFacing)
-        N = -N;
     vec3 F0 = mix(vec3(0.04), albedo, metalness);
 
     vec3 color = vec3(0.0);
     if (u_DirLightIntensity > 0.0) {
         vec3 L = normalize(u_DirLightDirection.xyz);
         vec3 radiance = u_DirLightColor.rgb * u_DirLightIntensity;
-        float visible = dot(N, L) > 0.0 ? shadowFactor(N, L) : 0.0;
+        float visible = dot(N, L) > 0.0 ? shadowFactor(geometricNormal, L) : 0.0;
         color += visible * shade(N, V, L, radiance, albedo, metalness, roughness, F0);
     }
     for (int i = 0; i < u_PointLightCount; ++i) {

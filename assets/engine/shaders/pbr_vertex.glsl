@@ -3,12 +3,6 @@
 #include "instances.glsl"
 #include "mesh_input.glsl"
 
-// The inverse transpose of m up to a scale factor (its cofactor matrix): normals come out right
-// for non-uniform scales once normalised, at the cost of three cross products.
-mat3 normalMatrixOf(mat3 m) {
-    return mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-}
-
 out VertexData {
     vec3 worldPosition;
     vec3 normal;
@@ -18,10 +12,12 @@ out VertexData {
     float viewDepth;
 } vs_out;
 
+invariant gl_Position;
+
 void main() {
     mat4 model = u_Models[gl_InstanceID];
     mat3 normalMatrix = normalMatrixOf(mat3(model));
-    vec4 world = model * vec4(a_Position.xyz, 1.0);
+    vec4 world = instanceWorldPosition(a_Position.xyz);
     vs_out.worldPosition = world.xyz;
     vs_out.normal = normalMatrix * a_Normal.xyz;
     vs_out.tangent = mat3(model) * a_Tangent.xyz;

@@ -4,5 +4,5 @@
 #include "mesh_input.glsl"
 
 void main() {
-    gl_Position = u_ViewProjection * u_Models[gl_InstanceID] * vec4(a_Position.xyz, 1.0);
+    gl_Position = u_ViewProjection * instanceWorldPosition(a_Position.xyz);
 }

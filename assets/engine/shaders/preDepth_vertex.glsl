@@ -3,6 +3,8 @@
 #include "instances.glsl"
 #include "mesh_input.glsl"
 
+invariant gl_Position;
+
 void main() {
-    gl_Position = u_ViewProjection * u_Models[gl_InstanceID] * vec4(a_Position.xyz, 1.0);
+    gl_Position = u_ViewProjection * instanceWorldPosition(a_Position.xyz);
 }

@@ -11,11 +11,11 @@ layout(binding = 1) uniform sampler2D u_BloomTexture;
 const float BLOOM_STRENGTH = 0.25;
 
 void main() {
-    vec3 scene = texture(u_FinalImage, v_TexCoord).rgb;
+    vec3 color = texture(u_FinalImage, v_TexCoord).rgb;
     // The bloom chain sums seven blurred levels; a little of their average reads as glow
-    // without fogging the image.
-    vec3 bloom = texture(u_BloomTexture, v_TexCoord).rgb / 7.0;
-    vec3 color = scene + bloom * u_BloomIntensity * BLOOM_STRENGTH;
+    // without fogging the image. An intensity of 0 means the chain did not run this frame.
+    if (u_BloomIntensity > 0.0)
+        color += texture(u_BloomTexture, v_TexCoord).rgb / 7.0 * u_BloomIntensity * BLOOM_STRENGTH;
     vec3 mapped = vec3(1.0) - exp(-color * u_Exposure);
     o_Color = vec4(pow(mapped, vec3(1.0 / 2.2)), 1.0);
 }
