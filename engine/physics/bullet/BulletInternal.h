@@ -51,8 +51,9 @@ inline constexpr int MaskStatic = GroupDynamic;
 inline constexpr int MaskKinematic = GroupDynamic | GroupCharacter;
 inline constexpr int MaskStaticTrigger = GroupDynamic | GroupCharacter;
 inline constexpr int MaskCharacter = GroupDynamic | GroupKinematic | GroupStaticTrigger;
-// What a character's sweeps and overlap tests stop at.
-inline constexpr int CharacterBlockers = GroupDynamic | GroupStatic | GroupKinematic;
+// What a character's sweeps and overlap tests stop at: every solid object, other characters
+// included.
+inline constexpr int CharacterBlockers = GroupDynamic | GroupStatic | GroupKinematic | GroupCharacter;
 
 // btCollisionObject::getUserIndex() tells what its user pointer leads to.
 enum ObjectKind : int {
