@@ -96,6 +96,7 @@ Character::Character() : impl(std::make_unique<Impl>()) {}
 
 Character::~Character() {
     if (impl->world && impl->body) {
+        impl->world->wakeTouching(impl->body.get());
         impl->world->forgetTouches(impl->body.get());
         impl->world->world.removeRigidBody(impl->body.get());
     }

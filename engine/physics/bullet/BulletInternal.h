@@ -114,7 +114,9 @@ struct Body::Impl {
 
     void rebuild();
     void registerObjects();
-    void unregisterObjects();
+    // Takes the objects out of the world, waking what touches them; `forgetTouches` drops their
+    // touches unreported (removal), otherwise they are kept for the objects' return (rebuild).
+    void unregisterObjects(bool forgetTouches);
     void syncSensor();
     int group() const;
     int mask() const;
@@ -167,6 +169,8 @@ struct World::Impl {
     std::vector<TouchKey> currentTouches;
 
     void forgetTouches(const btCollisionObject* object);
+    // Wakes the dynamic bodies in contact with the object.
+    void wakeTouching(const btCollisionObject* object);
     void collectTouches();
 };
 
