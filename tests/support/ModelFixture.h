@@ -26,6 +26,9 @@ struct FixtureMaterial {
     float shininess = 0.0f;
     bool hasDiffuse = false;
     glm::vec3 diffuse{1.0f};
+    std::string diffuseTexture = {}; // as stored in the file: relative to the model's folder
+    std::string normalTexture = {};
+    bool clampTextures = false; // mapping mode clamp instead of wrap
 };
 
 struct FixtureNode {
@@ -43,6 +46,7 @@ struct FixtureClip {
         std::string node;
         std::vector<std::pair<double, glm::vec3>> positions;
         std::vector<std::pair<double, glm::quat>> rotations;
+        std::vector<std::pair<double, glm::vec3>> scales = {};
     };
     std::vector<Channel> channels;
 };
