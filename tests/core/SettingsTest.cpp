@@ -135,7 +135,7 @@ TEST_P(SettingsOutOfRange, LogsKeyAndValueAndTakesTheDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SettingsOutOfRange,
+    Settings, SettingsOutOfRange,
     ::testing::Values(
         OutOfRangeCase{"WidthBeyond32Bits", "[window]\nwidth = 4294968576\n",
                        "Settings [window] width = 4294968576: out of range, using the default 1280",

@@ -203,7 +203,7 @@ TEST_P(SlopeLimitTest, StepOffsetClimbsNoSlopeSteeperThanTheLimit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ramps, SlopeLimitTest,
+INSTANTIATE_TEST_SUITE_P(CharacterControllerRamps, SlopeLimitTest,
                          ::testing::Values(SlopeCase{"Walkable30", 30.0f, true},
                                            SlopeCase{"Steep60", 60.0f, false},
                                            SlopeCase{"NearlyVertical85", 85.0f, false}),

@@ -192,7 +192,7 @@ TEST_P(WakeOnRemovalTest, WhatRestsOnARemovedSupportFalls) {
     EXPECT_NEAR(scene->get<TransformComponent>(crate).worldPosition.y, 0.5f, 0.02f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Supports, WakeOnRemovalTest,
+INSTANTIATE_TEST_SUITE_P(RigidBodySupports, WakeOnRemovalTest,
                          ::testing::Values(RemovalCase{"Body", true}, RemovalCase{"Collider", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

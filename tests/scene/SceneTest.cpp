@@ -19,7 +19,7 @@ std::string entityAt(const std::string& id, const std::string& position, const s
 
 // The hierarchy as the scene update runs it: a moved root carries its whole subtree along, and a
 // subtree in which nothing changed is not recomputed.
-TEST(SceneHierarchy, ParentMoveReachesGrandchildrenAndLeavesUnchangedSubtreesAlone) {
+TEST(TransformHierarchy, ParentMoveReachesGrandchildrenAndLeavesUnchangedSubtreesAlone) {
     auto scene = OrbTest::sceneFromXml(
         sceneXml(entityAt("parent", "0 0 0", entityAt("child", "0 1 0", entityAt("grandchild", "0 0 2"))) +
                  entityAt("still", "3 0 0", entityAt("stillChild", "0 4 0"))));
