@@ -92,6 +92,8 @@ void updateAnimation(AnimatedMeshRendererComponent& component, Timestep ts) {
         !component.mesh->skeleton)
         return;
     const Animation& clip = *component.animation;
+    if (!(clip.duration > 0.0f) || !std::isfinite(clip.duration))
+        return; // a clip without a duration has no time to move through
     const float t = ts.seconds * component.animationSpeed / clip.duration + component.animationTime;
     component.animationTime = component.loop ? t - std::floor(t) : std::clamp(t, 0.0f, 1.0f);
 

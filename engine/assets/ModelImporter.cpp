@@ -214,11 +214,14 @@ void loadAnimations(const aiScene& scene, MeshVertices& mesh) {
     const Skeleton& skeleton = *mesh.skeleton;
     for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
         const aiAnimation& clip = *scene.mAnimations[a];
-        if (!(clip.mDuration > 0.0))
-            break;
         const double ticksPerSecond = clip.mTicksPerSecond < 0.0001 ? 1.0 : clip.mTicksPerSecond;
+        const auto seconds = static_cast<float>(clip.mDuration / ticksPerSecond);
+        // A duration that is 0 (or too long for a float) once in seconds counts as no duration:
+        // playback divides by it.
+        if (!(clip.mDuration > 0.0) || !(seconds > 0.0f) || !std::isfinite(seconds))
+            break;
         Animation animation;
-        animation.duration = static_cast<float>(clip.mDuration / ticksPerSecond);
+        animation.duration = seconds;
         animation.channels.resize(skeleton.boneNames.size());
         std::vector<bool> taken(skeleton.boneNames.size(), false);
         for (std::size_t b = 0; b < animation.channels.size(); ++b)

@@ -17,7 +17,14 @@
 
 namespace OrbEngine {
 
+namespace {
+double libraryTime() {
+    return glfwGetTime();
+}
+} // namespace
+
 Application::Application(const std::string& settingsPath) {
+    clock = libraryTime;
     running = true;
     frameTime = 0.0f;
     lastFrameTime = now();
@@ -34,8 +41,8 @@ Application* Application::get() {
     return instance;
 }
 
-float Application::now() {
-    return static_cast<float>(glfwGetTime());
+double Application::now() const {
+    return clock();
 }
 
 void Application::init() {
@@ -93,8 +100,8 @@ void Application::runFrame() {
         window->swapBuffers();
     }
 
-    const float current = now();
-    frameTime = fixedFrameTime >= 0.0f ? fixedFrameTime : current - lastFrameTime;
+    const double current = now();
+    frameTime = fixedFrameTime >= 0.0f ? fixedFrameTime : static_cast<float>(current - lastFrameTime);
     lastFrameTime = current;
     if (sceneManager->sceneSwitched) {
         sceneManager->sceneSwitched = false;

@@ -58,8 +58,13 @@ public:
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<Window> window;
     bool running = true;
-    float lastFrameTime = 0.0f; // seconds, taken after the previous swap
-    float frameTime = 0.0f;     // seconds, duration of the previous frame
+    // Seconds, taken after the previous swap. Kept in double: after hours of running, a float
+    // time stamp has steps of several milliseconds, and so would every frame time taken from it.
+    double lastFrameTime = 0.0;
+    float frameTime = 0.0f; // seconds, duration of the previous frame (narrowed after subtracting)
+    // The clock frame times are measured with, in seconds: the windowing library's timer unless
+    // a test puts its own in.
+    double (*clock)() = nullptr;
 
     // When set, every frame reports this duration instead of the measured one (deterministic
     // runs without a person: the capture tool and tests).
@@ -79,7 +84,7 @@ public:
 
 private:
     void applyPendingScene();
-    static float now();
+    double now() const;
 
     inline static Application* instance = nullptr;
 };

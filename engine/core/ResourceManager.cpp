@@ -22,10 +22,27 @@ ResourceManager::ResourceManager() {
     registerMap<Font>();
 }
 
+const std::vector<const char*>& ResourceManager::teardownOrder() {
+    static const std::vector<const char*> order = {
+        typeid(MeshVertices).name(),  typeid(Material).name(),        typeid(Font).name(),
+        typeid(Texture2D).name(),     typeid(TextureCube).name(),     typeid(Shader).name(),
+        typeid(ComputeShader).name(), typeid(PhysicsMaterial).name(), typeid(XMLFile).name(),
+    };
+    return order;
+}
+
 ResourceManager::~ResourceManager() {
+    for (const char* type : teardownOrder()) {
+        auto it = maps.find(type);
+        if (it == maps.end())
+            continue;
+        std::shared_ptr<IResourceMap> map = std::move(it->second);
+        maps.erase(it);
+        std::erase(registrationOrder, map);
+        map.reset();
+    }
     maps.clear();
-    while (!registrationOrder.empty())
-        registrationOrder.pop_back();
+    registrationOrder.clear();
 }
 
 } // namespace OrbEngine

@@ -78,9 +78,13 @@ private:
     }
 
     std::unordered_map<const char*, std::shared_ptr<IResourceMap>> maps;
-    // The caches are destroyed in reverse registration order, so that resources referring to
-    // others (meshes to materials, materials to textures) go first.
     std::vector<std::shared_ptr<IResourceMap>> registrationOrder;
+
+public:
+    // The order the destructor empties the caches in: resources that refer to others go before
+    // what they refer to (meshes before their materials, materials before textures and shaders).
+    // Each entry is a cached type's run-time type name.
+    static const std::vector<const char*>& teardownOrder();
 };
 
 } // namespace OrbEngine

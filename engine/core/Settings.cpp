@@ -1,5 +1,8 @@
 #include "engine/core/Settings.h"
 
+#include <cmath>
+#include <limits>
+
 #include <INIReader.h>
 
 #include "engine/core/Assets.h"
@@ -16,6 +19,32 @@ std::unique_ptr<INIReader> loadSettingsFile(const std::string& path) {
     return reader;
 }
 
+namespace {
+// An integer that does not fit the 32-bit field would wrap into some other value: it is reported
+// with the text it came from and replaced by the default.
+int32_t readInteger(const INIReader& reader, const char* section, const char* key, int32_t fallback) {
+    const long value = reader.GetInteger(section, key, fallback);
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+        ORB_ERROR("Settings [{0}] {1} = {2}: out of range, using the default {3}", section, key,
+                  reader.Get(section, key, ""), fallback);
+        return fallback;
+    }
+    return static_cast<int32_t>(value);
+}
+
+// A real that is not finite once narrowed to float, or below `minimum`, is reported and replaced
+// by the default: the value would reach the graphics driver as it is.
+float readReal(const INIReader& reader, const char* section, const char* key, float fallback, float minimum) {
+    const auto value = static_cast<float>(reader.GetReal(section, key, fallback));
+    if (!std::isfinite(value) || value < minimum) {
+        ORB_ERROR("Settings [{0}] {1} = {2}: out of range, using the default {3}", section, key,
+                  reader.Get(section, key, ""), fallback);
+        return fallback;
+    }
+    return value;
+}
+} // namespace
+
 EngineSettings readSettings(const INIReader* reader) {
     EngineSettings s;
     if (!reader)
@@ -24,21 +53,22 @@ EngineSettings readSettings(const INIReader* reader) {
         reader->GetBoolean("application", "debug_show_physics_colliders", s.debugShowPhysicsColliders);
     s.debugShowNormals = reader->GetBoolean("application", "debug_show_normals", s.debugShowNormals);
     s.debugRenderLines = reader->GetBoolean("application", "debug_render_lines", s.debugRenderLines);
+    // The driver takes no anisotropy below 1.
     s.anisotropicFiltering =
-        static_cast<float>(reader->GetReal("application", "anisotropic_filtering", s.anisotropicFiltering));
-    s.shadowMapResolution = static_cast<int32_t>(
-        reader->GetInteger("application", "shadow_map_resolution", s.shadowMapResolution));
+        readReal(*reader, "application", "anisotropic_filtering", s.anisotropicFiltering, 1.0f);
+    s.shadowMapResolution =
+        readInteger(*reader, "application", "shadow_map_resolution", s.shadowMapResolution);
     s.enableBloom = reader->GetBoolean("application", "enable_bloom", s.enableBloom);
 
     WindowProps& w = s.window;
-    w.width = static_cast<int32_t>(reader->GetInteger("window", "width", w.width));
-    w.height = static_cast<int32_t>(reader->GetInteger("window", "height", w.height));
+    w.width = readInteger(*reader, "window", "width", w.width);
+    w.height = readInteger(*reader, "window", "height", w.height);
     w.title = reader->Get("window", "title", w.title);
     w.icon = reader->Get("window", "icon", w.icon);
     if (!w.icon.empty())
         w.icon = gamePath(w.icon);
     w.fullscreen = reader->GetBoolean("window", "fullscreen", w.fullscreen);
-    w.refreshRate = static_cast<int32_t>(reader->GetInteger("window", "refresh_rate", w.refreshRate));
+    w.refreshRate = readInteger(*reader, "window", "refresh_rate", w.refreshRate);
     w.vSync = reader->GetBoolean("window", "v_sync", w.vSync);
 
     s.startScene = reader->Get("game", "startScene", s.startScene);

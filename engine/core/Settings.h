@@ -36,7 +36,9 @@ struct EngineSettings {
 // instead.") when it cannot be opened. Malformed lines are skipped silently.
 std::unique_ptr<INIReader> loadSettingsFile(const std::string& path);
 
-// Every value looked up with its default; a null reader yields all defaults.
+// Every value looked up with its default; a null reader yields all defaults. An integer that does
+// not fit 32 bits, or an anisotropy that is not a finite number of at least 1, is logged (key and
+// text) and replaced by its default.
 EngineSettings readSettings(const INIReader* reader);
 
 } // namespace OrbEngine

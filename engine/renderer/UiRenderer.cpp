@@ -23,6 +23,11 @@ float slotOf(uint32_t name, std::array<uint32_t, N>& slots, uint32_t& count) {
     return static_cast<float>(count++);
 }
 
+// The indices of the whole quads among `vertexCount` vertices.
+uint32_t quadIndices(std::size_t vertexCount) {
+    return static_cast<uint32_t>(vertexCount / 4 * 6);
+}
+
 void checkLimits(const UiBatch& batch) {
     if (batch.circleIndexCount > MaxUiIndicesPerKind)
         FatalError("Cannot render that many UICircles");
@@ -90,7 +95,8 @@ void Renderer::submitCanvas(UiCanvasComponent& canvas) {
             for (const glm::vec4& v : circle.vertexList)
                 batch->circleVertices.push_back(
                     CircleVertex{v, circle.lineColor, circle.fillColor, circle.size, circle.lineWidth, slot});
-            batch->circleIndexCount += 6;
+            // Six indices per quad pushed: an element never laid out (a window of size 0) has none.
+            batch->circleIndexCount += quadIndices(circle.vertexList.size());
             break;
         }
         case UiElementType::Rect: {
@@ -100,7 +106,7 @@ void Renderer::submitCanvas(UiCanvasComponent& canvas) {
             for (const glm::vec4& v : rect.vertexList)
                 batch->rectVertices.push_back(
                     RectVertex{v, rect.lineColor, rect.fillColor, rect.size, rect.lineWidth, slot});
-            batch->rectIndexCount += 6;
+            batch->rectIndexCount += quadIndices(rect.vertexList.size());
             break;
         }
         case UiElementType::Text: {

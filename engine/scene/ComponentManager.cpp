@@ -19,6 +19,9 @@ ComponentManager::ComponentManager() {
 ComponentManager::~ComponentManager() = default;
 
 void ComponentManager::entityDestroyed(Entity entity, Scene& scene) {
+    // Scripts first: onDestroy still finds every other component of its entity (its transform,
+    // its body, its colliders).
+    arrays[componentIndex<ScriptComponent>]->entityDestroyed(entity, scene);
     for (auto& array : arrays)
         array->entityDestroyed(entity, scene);
 }

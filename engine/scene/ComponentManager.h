@@ -87,7 +87,9 @@ public:
         array<T>().remove(entity);
     }
 
-    // Runs onRemove and removes the entity's component from every array.
+    // Runs onRemove and removes the entity's component from every array. The script goes first,
+    // so onDestroy sees all of the entity's other components; the other types follow in list
+    // order.
     void entityDestroyed(Entity entity, Scene& scene);
 
 private:

@@ -18,6 +18,8 @@ public:
     virtual ~NativeScript() = default;
 
     virtual void onCreate() {}
+    // When the entity is destroyed (not when its whole scene goes), before any of its other
+    // components are removed: the script can still read its transform and physics components.
     virtual void onDestroy() {}
     virtual void onFixedUpdate(Timestep) {}
     virtual void onUpdate(Timestep) {}

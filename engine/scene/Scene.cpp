@@ -137,13 +137,20 @@ void Scene::setTag(Entity entity, const std::string& tag) {
 // --- Frame ----------------------------------------------------------------------------------
 
 void Scene::runDeferredActions() {
-    // Actions queued by a running action run in the same call, after the current batch.
+    // Actions queued by a running action run in the same call, after the current batch. An action
+    // that runs the queue itself gets a batch of its own, so the batch being walked here is never
+    // swapped or cleared under the walk.
+    const bool nested = runningDeferredActions;
+    std::vector<std::function<void()>> nestedBatch;
+    std::vector<std::function<void()>>& batch = nested ? nestedBatch : runningActions;
+    runningDeferredActions = true;
     while (!deferredActions.empty()) {
-        runningActions.swap(deferredActions);
-        for (auto& action : runningActions)
+        batch.swap(deferredActions);
+        for (auto& action : batch)
             action();
-        runningActions.clear();
+        batch.clear();
     }
+    runningDeferredActions = nested;
 }
 
 void Scene::updateChildTransforms(Entity parent, const glm::mat4& parentWorld, bool parentChanged) {

@@ -115,6 +115,8 @@ public:
     void onEvent(Event& event);
 
     void defer(std::function<void()> action) { deferredActions.push_back(std::move(action)); }
+    // Runs the queue until it is empty. An action may queue further actions (they run in this
+    // call) and may run the queue itself (the nested call runs what is queued at that moment).
     void runDeferredActions();
     void updateTransforms();
 
@@ -144,6 +146,7 @@ private:
 
     std::vector<Entity> roots; // entities without parent, in creation order
     std::vector<std::function<void()>> runningActions;
+    bool runningDeferredActions = false;
 };
 
 } // namespace OrbEngine

@@ -266,6 +266,13 @@ void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, c
     } else if (name == "TriangleColliderComponent" || name == "ConvexColliderComponent") {
         MeshColliderDesc d;
         d.assetFile = r.string("asset-file", "");
+        // Without a model the collider would never get a shape (a floor nobody stands on). Mesh
+        // colliders made in code may still wait for a mesh cooked there.
+        if (d.assetFile.empty()) {
+            const pugi::xml_attribute id = element.parent().parent().attribute("id");
+            FatalError(path + ": entity " + std::to_string(entity) + " (id \"" + id.value() + "\"): <" +
+                       element.name() + "> has no asset-file: its collider would have no shape");
+        }
         d.meshNode = r.string("mesh-node", "");
         d.trigger = r.boolean("trigger", false);
         d.material = r.string("material", "default-physics-material");

@@ -13,7 +13,10 @@ std::shared_ptr<NativeScript> ScriptRegistry::create(const std::string& name) co
     auto it = factories.find(name);
     if (it == factories.end())
         FatalError("Script not registered: " + name);
-    return it->second();
+    std::shared_ptr<NativeScript> script = it->second ? it->second() : nullptr;
+    if (!script)
+        FatalError("Script factory returned no script: " + name);
+    return script;
 }
 
 } // namespace OrbEngine

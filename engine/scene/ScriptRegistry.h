@@ -26,7 +26,8 @@ public:
 
     bool contains(const std::string& name) const { return factories.contains(name); }
 
-    // A new instance; an unregistered name is fatal ("Script not registered: <name>").
+    // A new instance; an unregistered name is fatal ("Script not registered: <name>"), and so is
+    // a factory that returns no script ("Script factory returned no script: <name>").
     std::shared_ptr<NativeScript> create(const std::string& name) const;
 
     std::unordered_map<std::string, Factory> factories;

@@ -26,12 +26,24 @@ FT_Library library() {
     return instance;
 }
 
-// Uploads one 8-bit bitmap at column x of the atlas (row 0 at the bitmap's top).
-void uploadGlyph(const Texture2D& atlas, const FT_Bitmap& bitmap, int32_t x, std::vector<uint8_t>& rows) {
+// Glyphs are rendered from outlines into 8-bit coverage; embedded bitmaps (1-bit in many
+// fonts) are never used.
+constexpr FT_Int32 GlyphLoadFlags = FT_LOAD_RENDER | FT_LOAD_NO_BITMAP;
+
+// Uploads one 8-bit coverage bitmap at column x of the atlas (row 0 at the bitmap's top). A
+// bitmap of another kind (1-bit rows are an eighth as long) is left out with an error: copying it
+// as 8-bit would read past its buffer.
+void uploadGlyph(const Texture2D& atlas, const FT_Bitmap& bitmap, uint32_t code, int32_t x,
+                 std::vector<uint8_t>& rows) {
     const auto width = static_cast<int32_t>(bitmap.width);
     const auto height = static_cast<int32_t>(bitmap.rows);
     if (width == 0 || height == 0)
         return;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+        ORB_ERROR("Glyph of character {0} is not an 8-bit coverage bitmap (pixel mode {1}); left empty", code,
+                  static_cast<int>(bitmap.pixel_mode));
+        return;
+    }
     const uint8_t* pixels = bitmap.buffer;
     if (bitmap.pitch != width) {
         // Padded or bottom-up rows: repack them top first and tightly.
@@ -55,13 +67,22 @@ Font::Font(const std::string& name) {
         ORB_ERROR("Font file {0} is missing or not a font FreeType can read", path);
         FatalError("Could not open font");
     }
+    // Text is laid out at any size from glyphs rasterised once at 256 pixels; a font of fixed
+    // bitmap sizes has no such glyphs.
+    if (!FT_IS_SCALABLE(face)) {
+        FT_Done_Face(face);
+        face = nullptr;
+        ORB_ERROR("Font file {0} has no scalable outlines (a bitmap-only font); text is drawn from outlines",
+                  path);
+        FatalError("Could not open font");
+    }
     FT_Set_Pixel_Sizes(face, FontRasterSize, FontRasterSize);
 
     int32_t atlasWidth = 0;
     int32_t atlasHeight = 0;
     for (uint32_t code = FirstGlyphCode; code <= LastGlyphCode; ++code) {
         const FT_UInt index = FT_Get_Char_Index(face, code);
-        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0) {
+        if (FT_Load_Glyph(face, index, GlyphLoadFlags) != 0) {
             ORB_ERROR("Loading character {0} failed!", code);
             continue;
         }
@@ -81,7 +102,7 @@ Font::Font(const std::string& name) {
     int32_t x = 0;
     for (uint32_t code = FirstGlyphCode; code <= LastGlyphCode; ++code) {
         const FT_UInt index = FT_Get_Char_Index(face, code);
-        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0)
+        if (FT_Load_Glyph(face, index, GlyphLoadFlags) != 0)
             continue;
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
@@ -93,7 +114,7 @@ Font::Font(const std::string& name) {
                              static_cast<float>(slot->bitmap_top),
                              index,
                              atlasWidth > 0 ? static_cast<float>(x) / static_cast<float>(atlasWidth) : 0.0f};
-        uploadGlyph(*atlas, bitmap, x, rows);
+        uploadGlyph(*atlas, bitmap, code, x, rows);
         x += static_cast<int32_t>(bitmap.width + GlyphGap);
     }
 

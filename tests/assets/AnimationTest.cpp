@@ -101,6 +101,61 @@ TEST(Animation, BoneWithoutChannelHasTheIdentityLocalTransform) {
     EXPECT_EQ(glm::vec3(c.boneMatrices[1][3]), glm::vec3(0, 3, 0));
 }
 
+// One bone turning from 0 to 90 degrees about y and growing from scale 1 to 3 over a 2 s clip.
+TEST(Animation, RotationAndScaleKeysArePlayed) {
+    static MeshVertices* mesh = [] {
+        OrbTest::glWindow();
+        OrbTest::TempAssetDir dir;
+        OrbTest::FixtureModel model;
+        OrbTest::FixtureMesh body;
+        body.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        body.bones = {{"Turner", {{0, 1.0f}, {1, 1.0f}, {2, 1.0f}}}};
+        model.meshes = {body};
+        model.nodes = {{"Body", -1, {0}, {}}, {"Turner", -1, {}, {}}};
+        OrbTest::FixtureClip clip{"turn", 2.0, 1.0, {}};
+        clip.channels = {
+            {"Turner",
+             {},
+             {{0.0, glm::quat(1, 0, 0, 0)}, {2.0, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0))}},
+             {{0.0, glm::vec3(1.0f)}, {2.0, glm::vec3(3.0f)}}}};
+        model.clips = {clip};
+        OrbTest::writeModel(model, "assets/game/turning.assbin");
+        return EngineContext::get().resourceManager->get<MeshVertices>("turning.assbin");
+    }();
+    const AnimationChannel& channel = mesh->animations.at("turn").channels.at(0);
+    ASSERT_EQ(channel.rotationKeys.size(), 2u);
+    ASSERT_EQ(channel.scaleKeys.size(), 2u);
+    EXPECT_EQ(channel.scaleKeys[1].time, 1.0f);
+    EXPECT_EQ(channel.scaleKeys[1].value, glm::vec3(3.0f));
+
+    AnimatedMeshRendererComponent c;
+    c.mesh = mesh;
+    c.animation = &mesh->animations.at("turn");
+    c.isPlaying = true;
+    updateAnimation(c, 1.0f);
+    ASSERT_EQ(c.boneMatrices.size(), 1u);
+    // Halfway: turned 45 degrees and scaled by 2, so x = 1 goes to (2 cos 45, 0, -2 sin 45).
+    const glm::vec3 x = glm::vec3(c.boneMatrices[0] * glm::vec4(1, 0, 0, 1));
+    EXPECT_NEAR(x.x, std::sqrt(2.0f), 1e-5f);
+    EXPECT_NEAR(x.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(x.z, -std::sqrt(2.0f), 1e-5f);
+    updateAnimation(c, 1.0f); // to the end and around: the loop's start again
+    EXPECT_NEAR(glm::vec3(c.boneMatrices[0] * glm::vec4(1, 0, 0, 1)).x, 1.0f, 1e-5f);
+}
+
+// A clip whose duration is 0 once in seconds would divide by it and make the time NaN.
+TEST(Animation, ClipWithoutDurationStaysWhereItIs) {
+    Animation still = slidingModel().animations.at("slide");
+    still.duration = 0.0f;
+    auto c = playing(slidingModel(), true, 1.0f);
+    c.animation = &still;
+    c.animationTime = 0.25f;
+    c.boneMatrices = {glm::mat4(7.0f), glm::mat4(7.0f)};
+    updateAnimation(c, 0.5f);
+    EXPECT_EQ(c.animationTime, 0.25f);
+    EXPECT_EQ(c.boneMatrices[0], glm::mat4(7.0f));
+}
+
 TEST(Animation, SlerpTakesTheShorterArc) {
     const glm::quat a = glm::angleAxis(glm::radians(10.0f), glm::vec3(0, 1, 0));
     const glm::quat b = -glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)); // same rotation, far sign

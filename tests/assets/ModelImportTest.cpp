@@ -1,5 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include "engine/assets/NodePhysicsMeshes.h"
+#include "engine/physics/PhysicsMesh.h"
+#include "engine/renderer/Texture.h"
+#include "tests/support/LogCapture.h"
+
 #include "engine/assets/MeshVertices.h"
 #include "engine/core/EngineContext.h"
 #include "engine/renderer/Material.h"
@@ -159,6 +169,113 @@ TEST_F(ModelImport, ClipsAreNormalisedPaddedAndFiltered) {
     ASSERT_FALSE(clip.channels[0].scaleKeys.empty());
     for (const VectorKey& key : clip.channels[0].scaleKeys)
         EXPECT_EQ(key.value, glm::vec3(1.0f));
+}
+
+TEST_F(ModelImport, ClipWhoseDurationIsZeroInSecondsStopsTheClips) {
+    FixtureModel model = riggedModel();
+    model.clips = {{"walk", 40.0, 1.0, {}}, {"blink", 1e-50, 1.0, {}}, {"later", 10.0, 1.0, {}}};
+    const MeshVertices& mesh = import(model);
+    EXPECT_EQ(mesh.animationOrder, std::vector<std::string>{"walk"});
+}
+
+// Textures named by a model's materials: looked up beside the model, loaded once into the texture
+// cache with the colour space and wrap mode of their kind; one that does not load leaves white.
+TEST_F(ModelImport, MaterialTexturesLoadOnceBesideTheModel) {
+    OrbTest::glWindow();
+    std::filesystem::create_directories(dir.root() / "assets/game/models/tex");
+    const uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    for (const char* name : {"albedo.png", "normal.png"})
+        stbi_write_png((dir.root() / "assets/game/models/tex" / name).c_str(), 2, 2, 4, pixels, 8);
+    FixtureModel model;
+    model.materials = {{"painted"}, {"shared"}, {"broken"}};
+    model.materials[0].diffuseTexture = "tex/albedo.png";
+    model.materials[0].normalTexture = "tex/normal.png";
+    model.materials[0].clampTextures = true;
+    model.materials[1].diffuseTexture = "tex/albedo.png";
+    model.materials[2].diffuseTexture = "tex/missing.png";
+    for (unsigned m = 0; m < 3; ++m)
+        model.meshes.push_back({separateTriangles(1, static_cast<float>(m)), m, {}});
+    model.nodes = {{"N", -1, {0, 1, 2}, {}}};
+    ASSERT_TRUE(OrbTest::writeModel(model, "assets/game/models/textured.assbin"));
+    OrbTest::LogCapture log;
+    const MeshVertices& mesh =
+        *EngineContext::get().resourceManager->get<MeshVertices>("models/textured.assbin");
+    auto byName = [&](const std::string& name) -> const Material& {
+        for (const Material* m : mesh.materials)
+            if (m->name == name)
+                return *m;
+        ADD_FAILURE() << name;
+        return *mesh.materials.front();
+    };
+
+    ResourceManager& resources = *EngineContext::get().resourceManager;
+    ASSERT_TRUE(resources.has<Texture2D>("assets/game/models/tex/albedo.png"));
+    ASSERT_TRUE(resources.has<Texture2D>("assets/game/models/tex/normal.png"));
+    const uint32_t albedo = resources.get<Texture2D>("assets/game/models/tex/albedo.png")->id;
+    const uint32_t normal = resources.get<Texture2D>("assets/game/models/tex/normal.png")->id;
+    const Material& painted = byName("painted");
+    EXPECT_EQ(painted.textures.at("u_Mat_AlbedoTexture").texture, albedo);
+    EXPECT_EQ(painted.textures.at("u_Mat_AlbedoTexture").unit, 0u);
+    EXPECT_EQ(painted.vec3s.at("u_Mat_AlbedoColor"), glm::vec3(1.0f));
+    EXPECT_EQ(painted.textures.at("u_Mat_NormalTexture").texture, normal);
+    EXPECT_EQ(painted.textures.at("u_Mat_NormalTexture").unit, 1u);
+    EXPECT_TRUE(painted.bools.at("u_Mat_UseNormals"));
+    EXPECT_EQ(byName("shared").textures.at("u_Mat_AlbedoTexture").texture, albedo) << "loaded once";
+    EXPECT_FALSE(byName("shared").bools.at("u_Mat_UseNormals"));
+
+    auto isSrgb = [](uint32_t texture) {
+        GLint format = 0;
+        glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        return format == GL_SRGB_ALPHA || format == GL_SRGB8_ALPHA8;
+    };
+    EXPECT_TRUE(isSrgb(albedo)) << "colour textures are sRGB";
+    EXPECT_FALSE(isSrgb(normal)) << "normal maps are linear";
+    GLint wrap = 0;
+    glGetTextureParameteriv(albedo, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
+    glGetTextureParameteriv(byName("shared").textures.at("u_Mat_AlbedoTexture").texture, GL_TEXTURE_WRAP_S,
+                            &wrap);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE) << "the first material to name a file decides how it is loaded";
+
+    const Material& broken = byName("broken");
+    EXPECT_EQ(broken.textures.at("u_Mat_AlbedoTexture").texture, RenderCommand::whiteTexture());
+    EXPECT_EQ(log.count("Texture 'assets/game/models/tex/missing.png' of material \"broken\" could not be "
+                        "loaded; using white"),
+              1);
+    EXPECT_FALSE(resources.has<Texture2D>("assets/game/models/tex/missing.png"));
+}
+
+// A node's physics meshes gather the points of all its sub-meshes in model space and keep the
+// triangles of each sub-mesh with its own points.
+TEST_F(ModelImport, NodePhysicsMeshesGatherEverySubMeshInModelSpace) {
+    FixtureModel model;
+    model.meshes = {{separateTriangles(1, 0), 0, {}}, {separateTriangles(2, 5), 1, {}}};
+    model.materials = {{"a"}, {"b"}}; // two materials keep the meshes apart
+    model.nodes = {{"Parent", -1, {}, {0, 2, 0}}, {"Level", 0, {0, 1}, {10, 0, 0}}};
+    MeshVertices& mesh = import(model);
+    ASSERT_EQ(mesh.nodes[mesh.nodeIndex("Level")].subMeshes.size(), 2u);
+
+    const PhysicsTriangleMesh& triangles = nodeTriangleMesh(mesh, "Level");
+    ASSERT_EQ(triangles.getVertices().size(), 9u);
+    ASSERT_EQ(triangles.getIndices().size(), 9u);
+    std::vector<glm::vec3> corners;
+    for (uint32_t i : triangles.getIndices())
+        corners.push_back(triangles.getVertices()[i]);
+    // First triangle of the first mesh, then the first of the second, moved by (10, 2, 0).
+    EXPECT_EQ(corners[0], glm::vec3(10, 2, 0));
+    EXPECT_EQ(corners[1], glm::vec3(11, 2, 0));
+    EXPECT_EQ(corners[2], glm::vec3(10, 2, -1));
+    EXPECT_EQ(corners[3], glm::vec3(15, 2, 0));
+    EXPECT_EQ(corners[6], glm::vec3(15, 3, 0));
+    EXPECT_EQ(&nodeTriangleMesh(mesh, "Level"), &triangles) << "cooked once";
+
+    const PhysicsConvexMesh& hull = nodeConvexMesh(mesh, "Level");
+    for (const glm::vec3& v : hull.getVertices()) {
+        EXPECT_GE(v.x, 10.0f - 1e-4f);
+        EXPECT_LE(v.x, 16.0f + 1e-4f);
+        EXPECT_GE(v.y, 2.0f - 1e-4f);
+    }
+    EXPECT_EQ(&nodeConvexMesh(mesh, "Level"), &hull);
 }
 
 TEST_F(ModelImport, DuplicateNodeNamesFindTheFirst) {

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/core/Assets.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/XMLFile.h"
+#include "engine/assets/MeshVertices.h"
+#include "engine/physics/PhysicsMaterial.h"
+#include "engine/renderer/Material.h"
+#include "engine/renderer/Shader.h"
+#include "engine/renderer/Texture.h"
+#include "engine/ui/Font.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFile.h"
 
@@ -68,6 +75,33 @@ TEST(ResourceManager, AddKeepsExistingEntry) {
     EXPECT_TRUE(resources.add<XMLFile>("added.xml", std::move(doc)));
     EXPECT_FALSE(resources.add<XMLFile>("added.xml", XMLFile::fromString("<b/>")));
     EXPECT_EQ(resources.get<XMLFile>("added.xml"), raw);
+}
+
+// Materials point at textures and shaders, meshes at materials: the caches that refer to others
+// are emptied first, and every cache is emptied.
+TEST(ResourceManager, TeardownEmptiesReferrersBeforeWhatTheyReferTo) {
+    const std::vector<const char*>& order = ResourceManager::teardownOrder();
+    auto position = [&](const char* type) {
+        const auto it = std::find(order.begin(), order.end(), type);
+        EXPECT_NE(it, order.end()) << type;
+        return it - order.begin();
+    };
+    EXPECT_LT(position(typeid(MeshVertices).name()), position(typeid(Material).name()));
+    for (const char* referred : {typeid(Texture2D).name(), typeid(TextureCube).name(), typeid(Shader).name(),
+                                 typeid(ComputeShader).name()})
+        EXPECT_LT(position(typeid(Material).name()), position(referred)) << referred;
+    EXPECT_EQ(order.size(), 9u);
+
+    auto resources = std::make_unique<ResourceManager>();
+    std::vector<std::weak_ptr<IResourceMap>> maps = {
+        resources->getMap<XMLFile>(),     resources->getMap<MeshVertices>(),
+        resources->getMap<Shader>(),      resources->getMap<ComputeShader>(),
+        resources->getMap<Material>(),    resources->getMap<Texture2D>(),
+        resources->getMap<TextureCube>(), resources->getMap<PhysicsMaterial>(),
+        resources->getMap<Font>()};
+    resources.reset();
+    for (std::size_t i = 0; i < maps.size(); ++i)
+        EXPECT_TRUE(maps[i].expired()) << i;
 }
 
 TEST(XMLFile, MalformedFileGivesPartialDocument) {

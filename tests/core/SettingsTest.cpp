@@ -116,3 +116,65 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"EmptyIconStaysEmpty", "[window]\nicon =\n",
                      [](const EngineSettings& s) { EXPECT_EQ(s.window.icon, ""); }}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
+
+struct OutOfRangeCase {
+    const char* name;
+    const char* ini;
+    const char* error; // the one error line expected
+    void (*check)(const EngineSettings&);
+};
+
+class SettingsOutOfRange : public ::testing::TestWithParam<OutOfRangeCase> {};
+
+// Values that would wrap or reach the driver as they are: one error line naming key and text,
+// then the default.
+TEST_P(SettingsOutOfRange, LogsKeyAndValueAndTakesTheDefault) {
+    OrbTest::LogCapture log;
+    GetParam().check(readFrom(GetParam().ini));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{std::string("[error]: ") + GetParam().error});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsOutOfRange,
+    ::testing::Values(
+        OutOfRangeCase{"WidthBeyond32Bits", "[window]\nwidth = 4294968576\n",
+                       "Settings [window] width = 4294968576: out of range, using the default 1280",
+                       [](const EngineSettings& s) { EXPECT_EQ(s.window.width, 1280); }},
+        OutOfRangeCase{"HeightBelow32Bits", "[window]\nheight = -2147483649\n",
+                       "Settings [window] height = -2147483649: out of range, using the default 720",
+                       [](const EngineSettings& s) { EXPECT_EQ(s.window.height, 720); }},
+        OutOfRangeCase{"RefreshRateBeyondLong", "[window]\nrefresh_rate = 99999999999999999999999\n",
+                       "Settings [window] refresh_rate = 99999999999999999999999: out of range, using the "
+                       "default 60",
+                       [](const EngineSettings& s) { EXPECT_EQ(s.window.refreshRate, 60); }},
+        OutOfRangeCase{"HexResolutionBeyond32Bits", "[application]\nshadow_map_resolution = 0x100000800\n",
+                       "Settings [application] shadow_map_resolution = 0x100000800: out of range, using the "
+                       "default 2048",
+                       [](const EngineSettings& s) { EXPECT_EQ(s.shadowMapResolution, 2048); }},
+        OutOfRangeCase{
+            "AnisotropyNaN", "[application]\nanisotropic_filtering = nan\n",
+            "Settings [application] anisotropic_filtering = nan: out of range, using the default 1",
+            [](const EngineSettings& s) { EXPECT_EQ(s.anisotropicFiltering, 1.0f); }},
+        OutOfRangeCase{
+            "AnisotropyInfinite", "[application]\nanisotropic_filtering = -inf\n",
+            "Settings [application] anisotropic_filtering = -inf: out of range, using the default 1",
+            [](const EngineSettings& s) { EXPECT_EQ(s.anisotropicFiltering, 1.0f); }},
+        OutOfRangeCase{
+            "AnisotropyBeyondFloat", "[application]\nanisotropic_filtering = 1e39\n",
+            "Settings [application] anisotropic_filtering = 1e39: out of range, using the default 1",
+            [](const EngineSettings& s) { EXPECT_EQ(s.anisotropicFiltering, 1.0f); }},
+        OutOfRangeCase{
+            "AnisotropyBelowOne", "[application]\nanisotropic_filtering = 0.5\n",
+            "Settings [application] anisotropic_filtering = 0.5: out of range, using the default 1",
+            [](const EngineSettings& s) { EXPECT_EQ(s.anisotropicFiltering, 1.0f); }}),
+    [](const ::testing::TestParamInfo<OutOfRangeCase>& info) { return std::string(info.param.name); });
+
+TEST(Settings, LargestAndSmallest32BitValuesAreKept) {
+    OrbTest::LogCapture log;
+    const EngineSettings s = readFrom("[window]\nwidth = 2147483647\nheight = -2147483648\n"
+                                      "[application]\nanisotropic_filtering = 16\n");
+    EXPECT_EQ(s.window.width, 2147483647);
+    EXPECT_EQ(s.window.height, -2147483648);
+    EXPECT_EQ(s.anisotropicFiltering, 16.0f);
+    EXPECT_TRUE(log.lines().empty());
+}

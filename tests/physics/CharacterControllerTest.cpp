@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/physics/PhysicsFixture.h"
 
 using namespace OrbEngine;
@@ -168,6 +170,77 @@ TEST_F(PhysicsTest, StepOffsetClimbsALowStep) {
     }
     EXPECT_NEAR(controller.getPosition().x, 3.0f, 0.01f);
     EXPECT_NEAR(controller.getFootPosition().y, 0.25f, 0.003f);
+}
+
+struct SlopeCase {
+    const char* name;
+    float degrees;
+    bool climbs;
+};
+
+class SlopeLimitTest : public PhysicsTest, public ::testing::WithParamInterface<SlopeCase> {};
+
+// The game's player: a step offset of 0.35, a step-down offset of 0.3 and a slope limit of 40
+// degrees, walking straight at a ramp for two seconds.
+TEST_P(SlopeLimitTest, StepOffsetClimbsNoSlopeSteeperThanTheLimit) {
+    floorBox(0.0f);
+    ramp(GetParam().degrees, 1.0f);
+    const Entity player = character(glm::vec3(0.0f), 0.3f, true, 0.35f, 40.0f);
+    settle();
+    PhysicsController& controller = controllerOf(player);
+    float highest = controller.getFootPosition().y;
+    for (int i = 0; i < 120; ++i) {
+        controller.move(glm::vec3(3.0f * Step, 0.0f, 0.0f));
+        steps(1);
+        highest = std::max(highest, controller.getFootPosition().y);
+    }
+    if (GetParam().climbs) {
+        EXPECT_GT(controller.getFootPosition().y, 1.5f) << "a walkable ramp is walked up";
+    } else {
+        EXPECT_LT(highest, 0.01f) << "the character went up a slope steeper than its limit";
+        EXPECT_LT(controller.getPosition().x, 1.0f) << "and stopped at its foot";
+        EXPECT_TRUE(controller.isGrounded());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CharacterControllerRamps, SlopeLimitTest,
+                         ::testing::Values(SlopeCase{"Walkable30", 30.0f, true},
+                                           SlopeCase{"Steep60", 60.0f, false},
+                                           SlopeCase{"NearlyVertical85", 85.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ControllersWalkingIntoEachOtherStopAtContact) {
+    floorBox(0.0f);
+    const Entity a = character(glm::vec3(0.0f));
+    const Entity b = character(glm::vec3(3.0f, 0.0f, 0.0f));
+    settle();
+    for (int i = 0; i < 90; ++i) {
+        controllerOf(a).move(glm::vec3(2.0f * Step, 0.0f, 0.0f));
+        controllerOf(b).move(glm::vec3(-2.0f * Step, 0.0f, 0.0f));
+        steps(1);
+    }
+    const float gap = controllerOf(b).getPosition().x - controllerOf(a).getPosition().x;
+    // Two radii of 0.5 and the contact offset the moving one keeps.
+    EXPECT_GT(gap, 1.0f) << "the characters passed into or through each other";
+    EXPECT_LT(gap, 1.0f + 2.0f * ControllerContactOffset + 0.01f) << "they stopped short of each other";
+    EXPECT_TRUE(controllerOf(a).isGrounded());
+    EXPECT_TRUE(controllerOf(b).isGrounded());
+}
+
+TEST_F(PhysicsTest, ControllersMeetingOffCentreSlideAlongEachOther) {
+    floorBox(0.0f);
+    const Entity a = character(glm::vec3(0.0f));
+    const Entity b = character(glm::vec3(3.0f, 0.0f, 0.4f));
+    settle();
+    for (int i = 0; i < 60; ++i) {
+        controllerOf(a).move(glm::vec3(3.0f * Step, 0.0f, 0.0f));
+        steps(1);
+    }
+    const glm::vec3 pa = controllerOf(a).getPosition();
+    const glm::vec3 pb = controllerOf(b).getPosition();
+    EXPECT_GT(glm::length(glm::vec2(pb.x - pa.x, pb.z - pa.z)), 1.0f) << "never inside the other";
+    EXPECT_LT(pa.z, -0.05f) << "the moving one slid aside";
+    EXPECT_EQ(pb.x, 3.0f) << "the standing one was not pushed";
 }
 
 using PhysicsDeathTest = PhysicsTest;

@@ -181,6 +181,56 @@ TEST_F(PhysicsTest, GhostMovingIntoAStandingPlayerReachesBothScripts) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"collisionExit", player, ghost}), 1);
 }
 
+// Adding and removing colliders on a body rebuilds its collision objects; the touches it has go
+// on through that, and only a touch that really ends is reported.
+TEST_F(PhysicsTest, CollidersAddedToALiveBodyKeepItsTouches) {
+    const Entity ground = floorBox(0.0f);
+    withScript(ground);
+    const Entity coin = entity(glm::vec3(0.0f, 0.5f, 0.0f));
+    SphereColliderDesc coinSphere;
+    coinSphere.radius = 0.8f;
+    coinSphere.trigger = true;
+    scene->createComponent(coin, coinSphere);
+    scene->createComponent(coin, RigidBodyDesc{});
+    withScript(coin);
+    const Entity crate = entity(glm::vec3(0.0f, 0.5f, 0.0f));
+    scene->createComponent(crate, BoxColliderDesc{});
+    scene->createComponent(crate, dynamicDesc());
+    withScript(crate);
+    steps(30);
+    ASSERT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"collisionEnter", crate, ground}), 1);
+    ASSERT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"triggerEnter", crate, coin}), 1);
+    calls.clear();
+
+    // A small sphere on top, touching nothing: added, then removed again.
+    SphereColliderDesc hat;
+    hat.radius = 0.2f;
+    hat.offset = glm::vec3(0.0f, 0.7f, 0.0f);
+    const uint32_t hatShape = scene->createComponent(crate, hat).shapeId;
+    ASSERT_NE(hatShape, 0u);
+    steps(10);
+    actorOf(crate).removeShape(hatShape);
+    steps(10);
+    // A trigger shape above the crate, added and removed again.
+    BoxColliderComponent& box = scene->get<BoxColliderComponent>(crate);
+    const uint32_t sensorShape =
+        actorOf(crate).addBoxShape(*box.physicsMaterial, glm::vec3(0.1f), glm::vec3(0.0f, 2.0f, 0.0f), true);
+    steps(10);
+    actorOf(crate).removeShape(sensorShape);
+    steps(10);
+    // The touching box itself taken off and put back between two steps.
+    actorOf(crate).removeShape(box.shapeId);
+    box.shapeId = actorOf(crate).addBoxShape(*box.physicsMaterial, box.halfSize, box.offset, false);
+    steps(10);
+    EXPECT_EQ(calls, std::vector<OrbTest::PhysicsCall>{}) << "touches reported again after a rebuild";
+
+    // Lifted off the floor and out of the coin: one exit each.
+    actorOf(crate).setGlobalPose(glm::vec3(0.0f, 5.0f, 0.0f));
+    steps(1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"collisionExit", crate, ground}), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"triggerExit", crate, coin}), 1);
+}
+
 TEST_F(PhysicsTest, BodyWithASolidAndATriggerShapeRestsAndSenses) {
     floorBox(0.0f);
     const Entity post = entity(glm::vec3(0.0f, 0.5f, 3.0f));

@@ -1,6 +1,9 @@
 #include "tests/physics/PhysicsFixture.h"
 
+#include <cmath>
 #include <ostream>
+
+#include <glm/trigonometric.hpp>
 
 #include "engine/core/EngineContext.h"
 #include "engine/scene/ScriptRegistry.h"
@@ -82,7 +85,24 @@ void PhysicsTest::withScript(Entity e) {
     scene->createComponent(e, ScriptDesc{"physicsRecorder"});
 }
 
-Entity PhysicsTest::character(const glm::vec3& foot, float stepDown, bool gravity, float stepOffset) {
+Entity PhysicsTest::ramp(float degrees, float foot) {
+    const float angle = glm::radians(degrees);
+    const glm::vec3 up(-std::sin(angle), std::cos(angle), 0.0f);   // the top face's normal
+    const glm::vec3 along(std::cos(angle), std::sin(angle), 0.0f); // up the slope
+    constexpr float halfLength = 5.0f;
+    const glm::vec3 topCentre = glm::vec3(foot, 0.0f, 0.0f) + halfLength * along;
+    const Entity e = scene->createEntity();
+    scene->createComponent(
+        e, TransformDesc{topCentre - 0.5f * up, glm::vec3(0.0f, 0.0f, angle), glm::vec3(1.0f)});
+    BoxColliderDesc box;
+    box.halfSize = glm::vec3(halfLength, 0.5f, 3.0f);
+    scene->createComponent(e, box);
+    scene->createComponent(e, RigidBodyDesc{});
+    return e;
+}
+
+Entity PhysicsTest::character(const glm::vec3& foot, float stepDown, bool gravity, float stepOffset,
+                              float slopeLimitDegrees) {
     // Centre = foot + radius + half height + the contact offset kept below the shape.
     const Entity e = entity(foot + glm::vec3(0.0f, 1.0f + ControllerContactOffset, 0.0f));
     CapsuleColliderDesc capsule;
@@ -93,7 +113,7 @@ Entity PhysicsTest::character(const glm::vec3& foot, float stepDown, bool gravit
     desc.hasGravity = gravity;
     desc.stepDownOffset = stepDown;
     desc.stepOffset = stepOffset;
-    desc.slopeLimit = 45.0f;
+    desc.slopeLimit = slopeLimitDegrees;
     scene->createComponent(e, desc);
     return e;
 }

@@ -51,7 +51,9 @@ protected:
     void withScript(OrbEngine::Entity e);
     // A capsule character (radius 0.5, half height 0.5) standing with its foot at `foot`.
     OrbEngine::Entity character(const glm::vec3& foot, float stepDown = 0.0f, bool gravity = true,
-                                float stepOffset = 0.0f);
+                                float stepOffset = 0.0f, float slopeLimitDegrees = 45.0f);
+    // A static box whose top face rises at `degrees` towards +x, crossing y = 0 at x = `foot`.
+    OrbEngine::Entity ramp(float degrees, float foot);
     OrbEngine::PhysicsController& controllerOf(OrbEngine::Entity e);
     OrbEngine::PhysicsActor& actorOf(OrbEngine::Entity e);
     // Runs whole frames of one fixed step each.

@@ -33,6 +33,21 @@ TEST(PhysicsMeshTest, TriangleCookingWeldsPointsAndDropsDegenerateTriangles) {
     EXPECT_EQ(mesh.getIndices()[3], 0u) << "point 5 welded onto point 0";
 }
 
+// The weld grid's cells are 5 cm wide: beyond about 1e8 their indices no longer fit 32 bits (and
+// near the float limit not even 64). Far points still weld onto their twins and stay apart from
+// everything else.
+TEST(PhysicsMeshTest, WeldingFarFromTheOrigin) {
+    const std::vector<glm::vec3> points{{1e9f, 0, 0},      {1e9f, 0, 1e3f},  {1e9f, 1e3f, 0},  {1e9f, 0, 0},
+                                        {-1e9f, 0, 0},     {-1e9f, 1e3f, 0}, {-1e9f, 0, 1e3f}, {3e38f, 0, 0},
+                                        {3e38f, 0, 1e33f}, {3e38f, 1e33f, 0}};
+    const std::vector<uint32_t> indices{0, 1, 2, 4, 5, 6, 3, 2, 1, 7, 8, 9};
+    const PhysicsTriangleMesh mesh = cookTriangleMesh(points, indices);
+    EXPECT_EQ(mesh.getVertices().size(), 9u) << "only the twin of the first point is welded";
+    ASSERT_EQ(mesh.getIndices().size(), 12u);
+    EXPECT_EQ(mesh.getIndices()[6], mesh.getIndices()[0]);
+    EXPECT_NE(mesh.getIndices()[3], mesh.getIndices()[0]);
+}
+
 TEST(PhysicsMeshTest, ConvexHullOfACube) {
     std::vector<glm::vec3> points = cube(1.0f);
     points.emplace_back(0.0f, 0.0f, 0.0f); // inside: not a hull vertex

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/EngineContext.h"
+#include "engine/core/XMLFile.h"
 #include "engine/physics/PhysicsCore.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "tests/physics/PhysicsFixture.h"
@@ -89,6 +90,50 @@ TEST(PhysicsMaterialTest, BuiltInFileAndMissingMaterials) {
         EXPECT_FLOAT_EQ(material->dynamicFriction, c.dynamicFriction) << c.name;
         EXPECT_FLOAT_EQ(material->restitution, c.restitution) << c.name;
         EXPECT_EQ(getPhysicsMaterial(c.name), material) << "cached";
+    }
+}
+
+// Values the simulation cannot take would turn every body they touch into NaN: each is reported
+// with file, material, element and text, and counts as 0 like a missing value.
+TEST(PhysicsMaterialTest, UnusableValuesAreReportedAndCountAsZero) {
+    struct Case {
+        const char* text;
+        const char* problem; // empty: the value is used as written
+        float value;
+    };
+    const Case cases[] = {{"nan", "not a finite number", 0.0f},
+                          {"inf", "not a finite number", 0.0f},
+                          {"-inf", "not a finite number", 0.0f},
+                          {"1e39", "not a finite number", 0.0f},
+                          {"sticky", "not a number", 0.0f},
+                          {"-5", "negative", 0.0f},
+                          {"0.75", "", 0.75f},
+                          {"3", "", 3.0f}};
+    for (const Case& c : cases) {
+        const std::string xml = std::string("<Materials><Material name=\"wild\"><StaticFriction>") + c.text +
+                                "</StaticFriction><DynamicFriction>0.5</DynamicFriction>"
+                                "<Restitution>0.25</Restitution></Material></Materials>";
+        OrbTest::LogCapture log;
+        auto material =
+            loadPhysicsMaterial("wild", *XMLFile::fromString(xml), "assets/game/physics-materials.xml");
+        EXPECT_EQ(material->staticFriction, c.value) << c.text;
+        EXPECT_EQ(material->sdkMaterial.staticFriction, c.value) << c.text;
+        EXPECT_EQ(material->dynamicFriction, 0.5f) << c.text;
+        if (*c.problem)
+            EXPECT_EQ(log.lines(),
+                      std::vector<std::string>{std::string("[error]: assets/game/physics-materials.xml: "
+                                                           "physics material \"wild\" <StaticFriction> \"") +
+                                               c.text + "\": " + c.problem + ", using 0"});
+        else
+            EXPECT_TRUE(log.lines().empty()) << c.text;
+    }
+    for (const char* restitution : {"1.5", "-0.5", "1e39"}) {
+        const std::string xml = std::string("<Materials><Material name=\"bouncy\"><Restitution>") +
+                                restitution + "</Restitution></Material></Materials>";
+        OrbTest::LogCapture log;
+        auto material = loadPhysicsMaterial("bouncy", *XMLFile::fromString(xml), "p.xml");
+        EXPECT_EQ(material->restitution, 0.0f) << restitution;
+        EXPECT_EQ(log.lines().size(), 1u) << restitution;
     }
 }
 

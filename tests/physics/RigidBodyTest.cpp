@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/EngineContext.h"
+#include "engine/physics/bullet/PhysicsSdk.h"
 #include "tests/physics/PhysicsFixture.h"
 #include "tests/support/SceneFixture.h"
 
@@ -153,6 +157,121 @@ TEST_F(PhysicsTest, DestroyingAColliderEntityComponentRemovesItsShape) {
     scene->createComponent(parent, RigidBodyDesc{});
     scene->destroyEntity(parent); // every hook runs, whatever the order of types
     EXPECT_FALSE(scene->exists(parent));
+}
+
+struct RemovalCase {
+    const char* name;
+    bool wholeEntity; // else only the support's collider goes
+};
+
+class WakeOnRemovalTest : public PhysicsTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+// A crate asleep on a pedestal: when the pedestal (or its collider) goes, the crate falls to the
+// floor instead of sleeping on in mid-air.
+TEST_P(WakeOnRemovalTest, WhatRestsOnARemovedSupportFalls) {
+    floorBox(0.0f);
+    const Entity pedestal = entity(glm::vec3(0.0f, 1.0f, 0.0f));
+    BoxColliderDesc pedestalBox;
+    pedestalBox.halfSize = glm::vec3(1.0f, 0.5f, 1.0f);
+    scene->createComponent(pedestal, pedestalBox);
+    scene->createComponent(pedestal, RigidBodyDesc{});
+    const Entity crate = entity(glm::vec3(0.0f, 2.0f, 0.0f));
+    scene->createComponent(crate, BoxColliderDesc{});
+    scene->createComponent(crate, dynamicDesc());
+    for (int i = 0; i < 600 && !actorOf(crate).isSleeping(); ++i)
+        steps(1);
+    ASSERT_TRUE(actorOf(crate).isSleeping());
+    ASSERT_NEAR(actorOf(crate).getGlobalPosition().y, 2.0f, 0.02f);
+
+    if (GetParam().wholeEntity)
+        scene->destroyEntity(pedestal);
+    else
+        actorOf(pedestal).removeShape(scene->get<BoxColliderComponent>(pedestal).shapeId);
+    steps(60);
+    EXPECT_NEAR(actorOf(crate).getGlobalPosition().y, 0.5f, 0.02f) << "the crate stayed in mid-air";
+    EXPECT_NEAR(scene->get<TransformComponent>(crate).worldPosition.y, 0.5f, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(RigidBodySupports, WakeOnRemovalTest,
+                         ::testing::Values(RemovalCase{"Body", true}, RemovalCase{"Collider", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Per-contact materials, at the level of the physics layer: a floor made of two shapes and boxes
+// sliding or resting on it.
+class ContactMaterialTest : public ::testing::Test {
+protected:
+    void SetUp() override { EngineContext::get(); } // installs the layer's contact hooks
+
+    static Sdk::Geometry box(glm::vec3 half) {
+        Sdk::Geometry geometry;
+        geometry.type = Sdk::GeometryType::Box;
+        geometry.halfExtents = half;
+        return geometry;
+    }
+
+    Sdk::Body& body(const Sdk::BodyDesc& desc,
+                    std::initializer_list<std::pair<Sdk::Material, Sdk::Pose>> parts, glm::vec3 half) {
+        bodies.push_back(world.createBody(desc));
+        Sdk::Body& b = *bodies.back();
+        for (const auto& [material, pose] : parts) {
+            shapes.push_back(Sdk::Shape::create(box(half), material, false, pose));
+            b.attachShape(*shapes.back());
+        }
+        world.addBody(b);
+        return b;
+    }
+
+    void run(int count) {
+        for (int i = 0; i < count; ++i)
+            world.simulate(1.0f / 60.0f);
+    }
+
+    Sdk::World world{Sdk::WorldDesc{}};
+    std::vector<std::unique_ptr<Sdk::Shape>> shapes; // declared before the bodies: they outlive them
+    std::vector<std::unique_ptr<Sdk::Body>> bodies;
+};
+
+// A floor of ice (its first shape) and rubber: a frictionless crate sliding on the rubber half
+// stops, whatever the first shape of the floor is made of.
+TEST_F(ContactMaterialTest, EachShapeUsesItsOwnMaterial) {
+    const Sdk::Material ice{0.0f, 0.0f, 0.0f};
+    const Sdk::Material rubber{1.0f, 1.0f, 0.0f};
+    body(Sdk::BodyDesc{}, {{ice, Sdk::Pose{{-5.0f, -0.5f, 0.0f}}}, {rubber, Sdk::Pose{{5.0f, -0.5f, 0.0f}}}},
+         glm::vec3(5.0f, 0.5f, 5.0f));
+    Sdk::BodyDesc crateDesc;
+    crateDesc.dynamic = true;
+    crateDesc.pose.position = glm::vec3(3.0f, 0.5f, 0.0f);
+    Sdk::Body& crate = body(crateDesc, {{ice, Sdk::Pose{}}}, glm::vec3(0.5f));
+    run(10);
+    crate.setLinearVelocity(glm::vec3(3.0f, 0.0f, 0.0f));
+    run(90);
+    // Friction 0.5 (the average) stops 3 m/s within 0.92 m.
+    EXPECT_LT(glm::length(crate.linearVelocity()), 0.05f) << "the crate slid on as if on ice";
+    EXPECT_LT(crate.globalPose().position.x, 4.2f);
+}
+
+// High static and low dynamic friction on a 30 degree slope: a crate put down at rest stays put,
+// one that is already sliding slides on.
+TEST_F(ContactMaterialTest, StaticFrictionHoldsAndDynamicFrictionSlides) {
+    const Sdk::Material grippy{1.0f, 0.1f, 0.0f};
+    const float angle = glm::radians(30.0f);
+    const glm::quat tilt = glm::angleAxis(angle, glm::vec3(0.0f, 0.0f, 1.0f));
+    const glm::vec3 normal = tilt * glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::vec3 downhill = tilt * glm::vec3(-1.0f, 0.0f, 0.0f);
+    body(Sdk::BodyDesc{.pose = Sdk::Pose{-0.5f * normal, tilt}}, {{grippy, Sdk::Pose{}}},
+         glm::vec3(20.0f, 0.5f, 5.0f));
+
+    Sdk::BodyDesc restingDesc{.dynamic = true, .pose = Sdk::Pose{0.5f * normal, tilt}};
+    Sdk::Body& resting = body(restingDesc, {{grippy, Sdk::Pose{}}}, glm::vec3(0.5f));
+    Sdk::BodyDesc slidingDesc{.dynamic = true,
+                              .pose = Sdk::Pose{0.5f * normal + glm::vec3(0.0f, 0.0f, 3.0f), tilt}};
+    Sdk::Body& sliding = body(slidingDesc, {{grippy, Sdk::Pose{}}}, glm::vec3(0.5f));
+    sliding.setLinearVelocity(2.0f * downhill);
+    run(60);
+    EXPECT_LT(glm::length(resting.globalPose().position - 0.5f * normal), 0.02f)
+        << "the resting crate slid: static friction ignored";
+    EXPECT_GT(glm::dot(sliding.globalPose().position - slidingDesc.pose.position, downhill), 2.0f)
+        << "the sliding crate was held by static friction";
 }
 
 } // namespace

@@ -170,6 +170,18 @@ TEST(SceneLoaderDeathTest, Failures) {
     EXPECT_DEATH(
         OrbTest::sceneFromXml(sceneXml(entityXml("", R"(<BoxColliderComponent half-size="1  2 3"/>)"))),
         "<BoxColliderComponent> half-size \"1  2 3\"");
+    for (const char* collider : {"TriangleColliderComponent", "ConvexColliderComponent"}) {
+        EXPECT_EXIT(OrbTest::sceneFromXml(sceneXml(
+                        entityXml(R"(id="floor")", std::string("<") + collider + R"( mesh-node="Floor"/>)"))),
+                    ::testing::ExitedWithCode(EXIT_FAILURE),
+                    std::string("test.xml: entity 1 \\(id \"floor\"\\): <") + collider +
+                        "> has no asset-file: its collider would have no shape")
+            << collider;
+        EXPECT_EXIT(OrbTest::sceneFromXml(sceneXml(entityXml(
+                        "", std::string("<") + collider + R"( asset-file="" mesh-node="Floor"/>)"))),
+                    ::testing::ExitedWithCode(EXIT_FAILURE), "test.xml: entity 1 \\(id \"\"\\): <")
+            << collider << " with an empty asset-file";
+    }
 }
 
 namespace {

@@ -39,6 +39,9 @@ public:
         calls.push_back("late " + name() +
                         (name() == "mover" ? " x=" + std::to_string(int(t.worldPosition.x)) : ""));
     }
+    void onKeyPressed(KeyPressedEvent& e) override {
+        calls.push_back("key " + std::to_string(e.key) + " " + name());
+    }
     void onMouseButtonPressed(MouseButtonPressedEvent&) override {
         calls.push_back("click " + name());
         if (name() == "spawner" && !spawned) {
@@ -118,11 +121,12 @@ TEST_F(ScriptTest, ScriptCreatedByAnEventSeesTheSameEventLaterInThePass) {
 }
 
 TEST_F(ScriptTest, EventDeliveryStopsOnceHandledAndSkipsOtherKinds) {
+    // Handles the key A only; every other key goes on to the scripts after it.
     class Handler : public NativeScript {
     public:
         void onKeyPressed(KeyPressedEvent& e) override {
-            calls.push_back("key");
-            e.handled = true;
+            calls.push_back("key " + std::to_string(e.key) + " h");
+            e.handled = e.key == 65;
         }
     };
     EngineContext::get().scriptRegistry->registerScript<Handler>("handler");
@@ -130,9 +134,54 @@ TEST_F(ScriptTest, EventDeliveryStopsOnceHandledAndSkipsOtherKinds) {
         OrbTest::sceneFromXml(sceneXml(entityXml(R"(id="h")", R"(<ScriptComponent script-name="handler"/>)") +
                                        entityXml(R"(id="b")", R"(<ScriptComponent script-name="order"/>)")));
     calls.clear();
+    KeyPressedEvent unhandled(66, 0);
+    scene->onEvent(unhandled);
+    EXPECT_EQ(calls, (std::vector<std::string>{"key 66 h", "key 66 b"})) << "both scripts take key presses";
+    calls.clear();
     KeyPressedEvent key(65, 0);
     scene->onEvent(key);
+    EXPECT_TRUE(key.handled);
     KeyReleasedEvent release(65, 0);
     scene->onEvent(release);
-    EXPECT_EQ(calls, std::vector<std::string>{"key"});
+    EXPECT_EQ(calls, std::vector<std::string>{"key 65 h"}) << "b never sees the handled key or the release";
+}
+
+TEST(ScriptRegistryDeathTest, FactoryReturningNoScriptIsFatalNamingTheScript) {
+    EngineContext::get().scriptRegistry->registerScript("hollow",
+                                                        [] { return std::shared_ptr<NativeScript>(); });
+    EXPECT_EXIT(
+        OrbTest::sceneFromXml(sceneXml(entityXml(R"(id="a")", R"(<ScriptComponent script-name="hollow"/>)"))),
+        ::testing::ExitedWithCode(EXIT_FAILURE), "Script factory returned no script: hollow");
+}
+
+TEST_F(ScriptTest, OnDestroyStillSeesTheEntitysOtherComponents) {
+    class Reader : public NativeScript {
+    public:
+        void onDestroy() override {
+            const auto* transform = scene->tryGet<TransformComponent>(entity);
+            calls.push_back(transform ? "destroyed at x=" + std::to_string(int(transform->position.x))
+                                      : "destroyed without a transform");
+        }
+    };
+    EngineContext::get().scriptRegistry->registerScript<Reader>("reader");
+    auto scene = OrbTest::sceneFromXml(sceneXml(
+        R"(<Entity id="r"><Components><TransformComponent position="7 0 0" rotation="0 0 0" scale="1 1 1"/>)"
+        R"(<ScriptComponent script-name="reader"/></Components></Entity>)"));
+    scene->destroyEntity(scene->findEntity("r"));
+    EXPECT_EQ(calls, std::vector<std::string>{"destroyed at x=7"});
+}
+
+TEST_F(ScriptTest, AnActionThatRunsTheQueueItselfRunsWhatIsQueuedThenAndReturns) {
+    auto scene = OrbTest::sceneFromXml(sceneXml(""));
+    Scene& s = *scene;
+    s.defer([&s] {
+        calls.push_back("first");
+        s.defer([] { calls.push_back("queued by first"); });
+        s.runDeferredActions();
+        calls.push_back("first returns");
+    });
+    s.defer([] { calls.push_back("second"); });
+    s.runDeferredActions();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "queued by first", "first returns", "second"}));
+    EXPECT_TRUE(s.deferredActions.empty());
 }

@@ -42,6 +42,17 @@ bool writeModel(const FixtureModel& model, const std::string& path) {
             const aiColor3D diffuse(source.diffuse.r, source.diffuse.g, source.diffuse.b);
             material->AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);
         }
+        const int mapping = source.clampTextures ? aiTextureMapMode_Clamp : aiTextureMapMode_Wrap;
+        if (!source.diffuseTexture.empty()) {
+            aiString file = text(source.diffuseTexture);
+            material->AddProperty(&file, AI_MATKEY_TEXTURE_DIFFUSE(0));
+            material->AddProperty(&mapping, 1, AI_MATKEY_MAPPINGMODE_U_DIFFUSE(0));
+        }
+        if (!source.normalTexture.empty()) {
+            aiString file = text(source.normalTexture);
+            material->AddProperty(&file, AI_MATKEY_TEXTURE_NORMALS(0));
+            material->AddProperty(&mapping, 1, AI_MATKEY_MAPPINGMODE_U_NORMALS(0));
+        }
         scene.mMaterials[m] = material;
     }
 
@@ -142,6 +153,13 @@ bool writeModel(const FixtureModel& model, const std::string& path) {
                 for (unsigned k = 0; k < channel->mNumRotationKeys; ++k) {
                     const auto& [t, q] = channelSource.rotations[k];
                     channel->mRotationKeys[k] = aiQuatKey(t, aiQuaternion(q.w, q.x, q.y, q.z));
+                }
+                channel->mNumScalingKeys = static_cast<unsigned>(channelSource.scales.size());
+                channel->mScalingKeys =
+                    channel->mNumScalingKeys ? new aiVectorKey[channel->mNumScalingKeys] : nullptr;
+                for (unsigned k = 0; k < channel->mNumScalingKeys; ++k) {
+                    const auto& [t, v] = channelSource.scales[k];
+                    channel->mScalingKeys[k] = aiVectorKey(t, aiVector3D(v.x, v.y, v.z));
                 }
                 clip->mChannels[c] = channel;
             }

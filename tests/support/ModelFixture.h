@@ -28,6 +28,9 @@ struct FixtureMaterial {
     glm::vec3 diffuse{1.0f};
     bool hasReflectivity = false;
     float reflectivity = 0.0f;
+    std::string diffuseTexture = {}; // as stored in the file: relative to the model's folder
+    std::string normalTexture = {};
+    bool clampTextures = false; // mapping mode clamp instead of wrap
 };
 
 struct FixtureNode {
@@ -45,6 +48,7 @@ struct FixtureClip {
         std::string node;
         std::vector<std::pair<double, glm::vec3>> positions;
         std::vector<std::pair<double, glm::quat>> rotations;
+        std::vector<std::pair<double, glm::vec3>> scales = {};
     };
     std::vector<Channel> channels;
 };

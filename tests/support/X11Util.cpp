@@ -18,4 +18,18 @@ std::string x11WindowName(GLFWwindow* window) {
     return result;
 }
 
+void askToCloseLikeAWindowManager(GLFWwindow* window) {
+    Display* display = glfwGetX11Display();
+    const ::Window target = glfwGetX11Window(window);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, target, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
 } // namespace OrbTest

@@ -9,4 +9,8 @@ namespace OrbTest {
 
 std::string x11WindowName(GLFWwindow* window);
 
+// Asks the window to close the way a window manager does (a WM_DELETE_WINDOW client message);
+// the request reaches the program at its next event poll.
+void askToCloseLikeAWindowManager(GLFWwindow* window);
+
 } // namespace OrbTest

@@ -82,6 +82,33 @@ TEST_F(UiRenderTest, BatchesByZIndexInUnsignedOrder) {
     EXPECT_EQ(last.fonts[0], spaceMono().atlas->id);
 }
 
+// Elements that were never laid out (the canvas was only ever updated at a window size of 0x0,
+// or they were added after its last update) have no vertices and must add no indices: the draw
+// would read past the vertices that were uploaded.
+TEST_F(UiRenderTest, ElementsNeverLaidOutAddNoIndices) {
+    rect("early", 0);
+    canvas.createCircle("earlyCircle").zIndex = 0;
+    canvas.update(0, 0);
+    renderer->submitCanvas(canvas);
+    {
+        const UiBatch& batch = renderer->uiBatches.at(0);
+        EXPECT_EQ(batch.rectIndexCount, 0u);
+        EXPECT_EQ(batch.circleIndexCount, 0u);
+        EXPECT_TRUE(batch.rectVertices.empty());
+    }
+    renderer->uiBatches.clear();
+
+    canvas.update(Width, Height);
+    rect("late", 0);
+    canvas.createCircle("lateCircle").zIndex = 0;
+    renderer->submitCanvas(canvas);
+    const UiBatch& batch = renderer->uiBatches.at(0);
+    EXPECT_EQ(batch.rectVertices.size(), 4u);
+    EXPECT_EQ(batch.rectIndexCount, 6u) << "only the laid-out rectangle counts";
+    EXPECT_EQ(batch.circleVertices.size(), 4u);
+    EXPECT_EQ(batch.circleIndexCount, 6u);
+}
+
 TEST_F(UiRenderTest, TexturesShareSlotsByGlName) {
     const auto first = solidTexture(10), second = solidTexture(20);
     rect("plain", 0);

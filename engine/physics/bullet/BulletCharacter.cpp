@@ -71,6 +71,19 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* other = nullptr;
 };
 
+// The closest solid surface along a short ray, the character itself excluded.
+struct SurfaceRay : btCollisionWorld::ClosestRayResultCallback {
+    SurfaceRay(const btVector3& from, const btVector3& to, const btCollisionObject* self)
+        : ClosestRayResultCallback(from, to), self(self) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return blocksCharacter(static_cast<const btCollisionObject*>(proxy->m_clientObject), self,
+                               proxy->m_collisionFilterGroup);
+    }
+
+    const btCollisionObject* self;
+};
+
 void noteTouched(const btCollisionObject* object, std::vector<void*>& touched) {
     void* user = ownerUserData(object);
     if (user && std::find(touched.begin(), touched.end(), user) == touched.end())
@@ -83,6 +96,7 @@ Character::Character() : impl(std::make_unique<Impl>()) {}
 
 Character::~Character() {
     if (impl->world && impl->body) {
+        impl->world->wakeTouching(impl->body.get());
         impl->world->forgetTouches(impl->body.get());
         impl->world->world.removeRigidBody(impl->body.get());
     }
@@ -181,9 +195,13 @@ uint32_t Character::move(const glm::vec3& displacement, float minDistance, std::
         position += penetration.push;
     }
 
+    struct Hit {
+        btVector3 normal{0, 1, 0};
+        btVector3 point{0, 0, 0};
+    };
     // Sweeps the grown shape by `motion`, stops it Skin short of what it hits and returns the
     // hit (or a miss) so the caller can slide.
-    auto sweep = [&](const btVector3& motion, btVector3& normal) -> bool {
+    auto sweep = [&](const btVector3& motion, Hit& hit) -> bool {
         const btScalar length = motion.length();
         if (length < 1e-7f)
             return false;
@@ -197,50 +215,88 @@ uint32_t Character::move(const glm::vec3& displacement, float minDistance, std::
         }
         const btScalar travel = std::max(btScalar(0), result.m_closestHitFraction * length - Skin);
         position += motion * (travel / length);
-        normal = result.m_hitNormalWorld.normalized();
+        hit.normal = result.m_hitNormalWorld.normalized();
+        hit.point = result.m_hitPointWorld;
         noteTouched(result.m_hitCollisionObject, touched);
         return true;
     };
 
     const btVector3 up(0, 1, 0);
+    const float walkable = c.desc.slopeLimitCos - 1e-3f;
+    // Whether the face under a contact can be walked on. The contact normal alone cannot tell: on
+    // the rim of a ledge it leans towards the character however flat the ledge's top is. A short
+    // ray straight down just beyond the contact finds the face itself.
+    auto walkableFace = [&](const Hit& hit) {
+        if (hit.normal.y() >= walkable)
+            return true;
+        btVector3 across(-hit.normal.x(), 0, -hit.normal.z());
+        if (across.length2() > 1e-12f)
+            across.normalize();
+        const btVector3 from = hit.point + across * 1e-3f + up * 0.05f;
+        const btVector3 to = hit.point + across * 1e-3f - up * 0.05f;
+        SurfaceRay ray(from, to, self);
+        world.rayTest(from, to, ray);
+        const btScalar faceUp = ray.hasHit() ? ray.m_hitNormalWorld.normalized().y() : hit.normal.y();
+        return faceUp >= walkable;
+    };
+
     const btVector3 horizontal(displacement.x, 0, displacement.z);
     const float vertical = displacement.y;
     const bool walking = horizontal.length2() > 1e-12f;
-    btVector3 normal;
+    const btVector3 start = position;
+    const std::size_t touchedBefore = touched.size();
 
-    // Up: the step offset (to climb small ledges while walking) and any upward displacement.
-    const float stepUp = walking ? c.desc.stepOffset : 0.0f;
-    float raised = 0.0f;
-    const float upDistance = stepUp + std::max(vertical, 0.0f);
-    if (upDistance > 0.0f) {
-        const btScalar before = position.y();
-        if (sweep(up * upDistance, normal))
-            flags |= CollisionUp;
-        raised = std::min(stepUp, static_cast<float>(position.y() - before));
-    }
-
-    // Sideways: slide along what is hit, a few times at most.
-    btVector3 remaining = horizontal;
-    for (int i = 0; i < SlideIterations && remaining.length() > minDistance; ++i) {
-        const btVector3 start = position;
-        if (!sweep(remaining, normal))
-            break;
-        flags |= CollisionSides;
-        // A slope too steep to walk on acts as a wall: no climbing it sideways.
-        if (normal.y() > 0.0f && normal.y() < c.desc.slopeLimitCos - 1e-3f) {
-            normal.setY(0);
-            if (normal.length2() < 1e-12f)
-                break;
-            normal.normalize();
+    // One attempt at the move, raised by `stepUp` for the sideways part. Returns false when the
+    // step put the character onto a face too steep to walk on; the caller then moves again
+    // without it, so a step offset climbs ledges but never a steep slope.
+    auto attempt = [&](float stepUp) -> bool {
+        Hit hit;
+        // Up: the step offset (to climb small ledges while walking) and any upward displacement.
+        float raised = 0.0f;
+        const float upDistance = stepUp + std::max(vertical, 0.0f);
+        if (upDistance > 0.0f) {
+            const btScalar before = position.y();
+            if (sweep(up * upDistance, hit))
+                flags |= CollisionUp;
+            raised = std::min(stepUp, static_cast<float>(position.y() - before));
         }
-        const btVector3 left = remaining - (position - start);
-        remaining = left - normal * left.dot(normal);
-    }
 
-    // Down: back by what the step offset raised, plus any downward displacement.
-    const float downDistance = raised + std::max(-vertical, 0.0f);
-    if (downDistance > 0.0f && sweep(-up * downDistance, normal) && normal.y() > 1e-3f)
-        flags |= CollisionDown;
+        // Sideways: slide along what is hit, a few times at most.
+        btVector3 remaining = horizontal;
+        for (int i = 0; i < SlideIterations && remaining.length() > minDistance; ++i) {
+            const btVector3 from = position;
+            if (!sweep(remaining, hit))
+                break;
+            flags |= CollisionSides;
+            btVector3 normal = hit.normal;
+            // A slope too steep to walk on acts as a wall: no climbing it sideways.
+            if (normal.y() > 0.0f && normal.y() < walkable) {
+                normal.setY(0);
+                if (normal.length2() < 1e-12f)
+                    break;
+                normal.normalize();
+            }
+            const btVector3 left = remaining - (position - from);
+            remaining = left - normal * left.dot(normal);
+        }
+
+        // Down: back by what the step offset raised, plus any downward displacement.
+        const float downDistance = raised + std::max(-vertical, 0.0f);
+        if (downDistance > 0.0f && sweep(-up * downDistance, hit) && hit.normal.y() > 1e-3f) {
+            if (raised > 0.0f && position.y() > start.y() + 1e-4f && !walkableFace(hit))
+                return false;
+            flags |= CollisionDown;
+        }
+        return true;
+    };
+
+    const float stepUp = walking ? c.desc.stepOffset : 0.0f;
+    if (!attempt(stepUp)) {
+        position = start;
+        flags = 0;
+        touched.resize(touchedBefore);
+        attempt(0.0f);
+    }
 
     c.position = toGlm(position);
     c.placeBody();

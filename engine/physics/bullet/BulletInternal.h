@@ -51,8 +51,9 @@ inline constexpr int MaskStatic = GroupDynamic;
 inline constexpr int MaskKinematic = GroupDynamic | GroupCharacter;
 inline constexpr int MaskStaticTrigger = GroupDynamic | GroupCharacter;
 inline constexpr int MaskCharacter = GroupDynamic | GroupKinematic | GroupStaticTrigger;
-// What a character's sweeps and overlap tests stop at.
-inline constexpr int CharacterBlockers = GroupDynamic | GroupStatic | GroupKinematic;
+// What a character's sweeps and overlap tests stop at: every solid object, other characters
+// included.
+inline constexpr int CharacterBlockers = GroupDynamic | GroupStatic | GroupKinematic | GroupCharacter;
 
 // btCollisionObject::getUserIndex() tells what its user pointer leads to.
 enum ObjectKind : int {
@@ -113,7 +114,9 @@ struct Body::Impl {
 
     void rebuild();
     void registerObjects();
-    void unregisterObjects();
+    // Takes the objects out of the world, waking what touches them; `forgetTouches` drops their
+    // touches unreported (removal), otherwise they are kept for the objects' return (rebuild).
+    void unregisterObjects(bool forgetTouches);
     void syncSensor();
     int group() const;
     int mask() const;
@@ -166,6 +169,8 @@ struct World::Impl {
     std::vector<TouchKey> currentTouches;
 
     void forgetTouches(const btCollisionObject* object);
+    // Wakes the dynamic bodies in contact with the object.
+    void wakeTouching(const btCollisionObject* object);
     void collectTouches();
 };
 

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
 
 #include <glm/common.hpp>
+#include <glm/ext/vector_int3_sized.hpp>
 #include <glm/geometric.hpp>
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
@@ -20,11 +22,23 @@ namespace {
 // stays linear in the point count.
 std::vector<uint32_t> weld(const std::vector<glm::vec3>& points, float tolerance,
                            std::vector<glm::vec3>& out) {
+    using Cell = glm::i64vec3;
     struct CellHash {
-        std::size_t operator()(const glm::ivec3& c) const {
+        std::size_t operator()(const Cell& c) const {
             return (static_cast<std::size_t>(c.x) * 73856093u) ^ (static_cast<std::size_t>(c.y) * 19349663u) ^
                    (static_cast<std::size_t>(c.z) * 83492791u);
         }
+    };
+    // Cell indices in 64 bits, clamped well inside their range: far points (beyond 2^62 cells, and
+    // those whose index would not even be a finite float) share the outermost cells, where the
+    // exact distance test still keeps them apart, and a neighbour's index never overflows.
+    auto cellOf = [tolerance](const glm::vec3& p) {
+        constexpr double Limit = 4.0e18; // below 2^62
+        Cell cell;
+        for (int axis = 0; axis < 3; ++axis)
+            cell[axis] = static_cast<int64_t>(
+                std::clamp(std::floor(static_cast<double>(p[axis]) / tolerance), -Limit, Limit));
+        return cell;
     };
     std::vector<uint32_t> remap(points.size());
     out.clear();
@@ -35,17 +49,17 @@ std::vector<uint32_t> weld(const std::vector<glm::vec3>& points, float tolerance
             remap[i] = static_cast<uint32_t>(i);
         return remap;
     }
-    std::unordered_multimap<glm::ivec3, uint32_t, CellHash> grid;
+    std::unordered_multimap<Cell, uint32_t, CellHash> grid;
     grid.reserve(points.size());
     const float tolerance2 = tolerance * tolerance;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const glm::vec3& p = points[i];
-        const glm::ivec3 cell(glm::floor(p / tolerance));
+        const Cell cell = cellOf(p);
         uint32_t found = UINT32_MAX;
         for (int dx = -1; dx <= 1 && found == UINT32_MAX; ++dx)
             for (int dy = -1; dy <= 1 && found == UINT32_MAX; ++dy)
                 for (int dz = -1; dz <= 1 && found == UINT32_MAX; ++dz) {
-                    auto range = grid.equal_range(cell + glm::ivec3(dx, dy, dz));
+                    auto range = grid.equal_range(cell + Cell(dx, dy, dz));
                     for (auto it = range.first; it != range.second; ++it) {
                         const glm::vec3 d = out[it->second] - p;
                         if (d.x * d.x + d.y * d.y + d.z * d.z <= tolerance2) {

@@ -28,8 +28,35 @@ bool isTriangleMeshObject(const btCollisionObjectWrapper* wrap) {
            (rootType == TRIANGLE_MESH_SHAPE_PROXYTYPE || rootType == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE);
 }
 
-// Smooths contacts on the inner edges of triangle meshes and combines materials by averaging
-// them (Bullet would multiply the frictions).
+// Below this relative sliding speed at a contact point (metres per second) the surfaces hold
+// with their static friction; above it they slide with the dynamic one.
+constexpr btScalar SlidingSpeed = 0.05f;
+
+// The material of the engine shape a contact lies on. The wrapper of a contact may be a part of
+// that shape (one triangle of a mesh); the shape itself is found further up the chain. Objects
+// that are not made of engine shapes (characters) have none.
+const Material* materialOf(const btCollisionObjectWrapper* wrap) {
+    for (const btCollisionObjectWrapper* w = wrap; w; w = w->m_parent)
+        if (const void* shape = w->getCollisionShape()->getUserPointer())
+            return &static_cast<const Shape*>(shape)->impl->material;
+    return nullptr;
+}
+
+btScalar slidingSpeed(const btManifoldPoint& cp, const btCollisionObject* a, const btCollisionObject* b) {
+    auto velocityAt = [](const btCollisionObject* object, const btVector3& point) {
+        const btRigidBody* body = btRigidBody::upcast(object);
+        return body ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition())
+                    : btVector3(0, 0, 0);
+    };
+    btVector3 relative = velocityAt(a, cp.getPositionWorldOnA()) - velocityAt(b, cp.getPositionWorldOnB());
+    relative -= cp.m_normalWorldOnB * relative.dot(cp.m_normalWorldOnB);
+    return relative.length();
+}
+
+// Smooths contacts on the inner edges of triangle meshes and combines the materials of the two
+// shapes in contact by averaging them (Bullet would multiply the frictions): the static
+// frictions while the surfaces hold, the dynamic ones once they slide. Bullet calls this for
+// every contact point of every step, so the choice follows the motion.
 bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
                     const btCollisionObjectWrapper* wrap1, int partId1, int index1) {
     if (isTriangleMeshObject(wrap0))
@@ -38,8 +65,19 @@ bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, 
         btAdjustInternalEdgeContacts(cp, wrap1, wrap0, partId1, index1);
     const btCollisionObject* a = wrap0->getCollisionObject();
     const btCollisionObject* b = wrap1->getCollisionObject();
-    cp.m_combinedFriction = 0.5f * (a->getFriction() + b->getFriction());
-    cp.m_combinedRestitution = 0.5f * (a->getRestitution() + b->getRestitution());
+    const Material* materialA = materialOf(wrap0);
+    const Material* materialB = materialOf(wrap1);
+    const bool sliding = slidingSpeed(cp, a, b) > SlidingSpeed;
+    auto friction = [sliding](const Material* material, const btCollisionObject* object) -> btScalar {
+        if (!material)
+            return object->getFriction();
+        return sliding ? material->dynamicFriction : material->staticFriction;
+    };
+    auto restitution = [](const Material* material, const btCollisionObject* object) -> btScalar {
+        return material ? material->restitution : object->getRestitution();
+    };
+    cp.m_combinedFriction = 0.5f * (friction(materialA, a) + friction(materialB, b));
+    cp.m_combinedRestitution = 0.5f * (restitution(materialA, a) + restitution(materialB, b));
     return true;
 }
 
@@ -169,6 +207,7 @@ std::unique_ptr<Shape> Shape::create(const Geometry& geometry, const Material& m
     }
     }
     std::unique_ptr<Shape> result(new Shape());
+    shape->setUserPointer(result.get()); // contacts find their shape's material through it
     result->impl->geometry = geometry;
     result->impl->material = material;
     result->impl->trigger = trigger;
@@ -282,23 +321,34 @@ void Body::Impl::registerObjects() {
     }
 }
 
-void Body::Impl::unregisterObjects() {
+void Body::Impl::unregisterObjects(bool forgetTouches) {
+    // What rests on the body would otherwise sleep on in mid-air: Bullet does not wake it.
     if (rigidRegistered) {
-        world->forgetTouches(rigid.get());
+        world->wakeTouching(rigid.get());
         world->world.removeRigidBody(rigid.get());
         rigidRegistered = false;
     }
     if (sensorRegistered) {
-        world->forgetTouches(sensor.get());
         world->world.removeCollisionObject(sensor.get());
         sensorRegistered = false;
+    }
+    // Also when the objects were out of the world already (a body whose last shape went keeps its
+    // touches until the next step reports them lost): none may outlive the body.
+    if (forgetTouches) {
+        world->forgetTouches(rigid.get());
+        if (sensor)
+            world->forgetTouches(sensor.get());
     }
 }
 
 void Body::Impl::rebuild() {
     const bool wasInWorld = inWorld && world;
+    // The objects go out of the world and come back with their new shapes. Their touches stay
+    // known, so the next step reports only what really began or ended: a touch of a removed
+    // shape ends, the others go on.
     if (wasInWorld)
-        unregisterObjects();
+        unregisterObjects(false);
+    const bool wasTrigger = !rigid->hasContactResponse();
 
     std::vector<Shape*> solids, triggers;
     for (Shape* shape : shapes)
@@ -312,6 +362,9 @@ void Body::Impl::rebuild() {
     flags = triggerOnly ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
                         : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
     rigid->setCollisionFlags(flags);
+    // A body that turns from trigger to solid (or back) touches in another way from now on.
+    if (wasTrigger != triggerOnly && world)
+        world->forgetTouches(rigid.get());
     if (!shapes.empty()) {
         const Material& material = (solids.empty() ? triggers : solids).front()->impl->material;
         rigid->setFriction(material.dynamicFriction);
@@ -355,6 +408,9 @@ void Body::Impl::rebuild() {
         if (dynamic)
             sensor->setActivationState(DISABLE_DEACTIVATION);
     } else if (sensor) {
+        // The last trigger shape went: its touches end unreported, as those of a removed body.
+        if (world)
+            world->forgetTouches(sensor.get());
         rigid->setIgnoreCollisionCheck(sensor.get(), false);
         sensor.reset();
     }
@@ -573,7 +629,7 @@ void World::removeBody(Body& body) {
 
 void removeBodyFromWorld(World::Impl& world, Body& body) {
     Body::Impl& b = *body.impl;
-    b.unregisterObjects();
+    b.unregisterObjects(true);
     b.inWorld = false;
     if (b.movingIndex >= 0) {
         Body* last = world.moving.back();
@@ -620,6 +676,20 @@ std::size_t World::objectCount() const {
 }
 
 // --- Touch reports ------------------------------------------------------------------------------
+
+void World::Impl::wakeTouching(const btCollisionObject* object) {
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        if (a != object && b != object)
+            continue;
+        btCollisionObject* other = const_cast<btCollisionObject*>(a == object ? b : a);
+        if (!other->isStaticOrKinematicObject())
+            other->activate(true);
+    }
+}
 
 void World::Impl::forgetTouches(const btCollisionObject* object) {
     touches.erase(std::remove_if(touches.begin(), touches.end(),
