@@ -6,6 +6,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Event.h"
@@ -61,6 +62,7 @@ void Application::init(const EngineSettings& values) {
     if (sceneManager->pendingScene)
         sceneManager->pendingScene->onResize(window->width, window->height);
 
+    EngineContext::get().audio->open(loadedSettings.audio);
     sceneManager->loadScene(loadedSettings.startScene);
 
     renderer = std::make_unique<Renderer>(static_cast<uint32_t>(window->width),

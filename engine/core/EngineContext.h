@@ -1,7 +1,7 @@
-// The process-wide engine context: scene manager, resource caches, script registry and physics
-// core. Created lazily on first access (the entry point's script registration), before the
-// window exists; destroyed at process exit in creation order, so that scenes release their
-// physics objects while the physics core still exists.
+// The process-wide engine context: scene manager, resource caches, script registry, physics
+// core and audio device. Created lazily on first access (the entry point's script registration),
+// before the window exists; destroyed at process exit in creation order, so that scenes release
+// their physics objects and sound voices while the physics core and the audio device still exist.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,7 @@ class SceneManager;
 class ResourceManager;
 class ScriptRegistry;
 class PhysicsCore;
+class AudioDevice;
 
 class EngineContext {
 public:
@@ -21,8 +22,10 @@ public:
     std::unique_ptr<ResourceManager> resourceManager;
     std::unique_ptr<ScriptRegistry> scriptRegistry;
     std::unique_ptr<PhysicsCore> physics;
+    // Closed until the application opens it.
+    std::unique_ptr<AudioDevice> audio;
 
-    // Destroys the four members in creation order. Also used by tests that need a fresh context.
+    // Destroys the five members in creation order. Also used by tests that need a fresh context.
     void destroy();
 
 private:
