@@ -111,6 +111,9 @@ void Application::run() {
 }
 
 void Application::shutdown() {
+    // Nothing plays on while the console waits for a key; the scenes' sources and the cached
+    // buffers are released quietly when the engine context goes.
+    EngineContext::get().audio->close();
     GLContext::releaseSharedObjects();
     renderer.reset();
     settings.reset();

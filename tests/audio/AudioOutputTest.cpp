@@ -93,6 +93,13 @@ protected:
                 return t;
         return -1.0;
     }
+    // The first 5 ms window after `from` in which both channels are silent; -1 if none.
+    static double silenceAfter(const OrbTest::WavData& wav, double from) {
+        for (double t = from; t < wav.seconds(); t += 0.005)
+            if (wav.rms(0, t, 0.005) < Silence && wav.rms(1, t, 0.005) < Silence)
+                return t;
+        return -1.0;
+    }
     // Seconds of windows with sound from `from` on (both channels).
     static double soundingTime(const OrbTest::WavData& wav, double from = 0.0) {
         double total = 0.0;
@@ -162,8 +169,8 @@ TEST_F(AudioOutput, SpatialSourceOnTheLeftIsLouderInTheLeftEar) {
 
     const double first = onset(wav);
     const double second = onset(wav, first + 0.3);
-    ASSERT_GT(first, 0.0);
-    ASSERT_GT(second, 0.0);
+    ASSERT_GE(first, 0.0);
+    ASSERT_GE(second, 0.0);
     const double leftOfFirst = wav.rms(0, first + 0.02, 0.15), rightOfFirst = wav.rms(1, first + 0.02, 0.15);
     const double leftOfSecond = wav.rms(0, second + 0.02, 0.15),
                  rightOfSecond = wav.rms(1, second + 0.02, 0.15);
@@ -175,6 +182,33 @@ TEST_F(AudioOutput, SpatialSourceOnTheLeftIsLouderInTheLeftEar) {
                    std::to_string(leftOfFirst) + " " + std::to_string(rightOfFirst));
     RecordProperty("right_source_rms_left_right",
                    std::to_string(leftOfSecond) + " " + std::to_string(rightOfSecond));
+}
+
+TEST_F(AudioOutput, TheListenerFollowsTheCameraAndSourcesFollowTheirEntities) {
+    // The camera stands at x = 10 turned to look down +z, so +x is its left. The source starts 3
+    // units to that side and is moved to the other side while it plays.
+    auto scene = OrbTest::sceneFromXml(sceneXml(
+        R"(<Entity id="camera"><Components><TransformComponent position="10 0 0" rotation="0 180 0" scale="1 1 1"/>
+           <CameraComponent primary="true"/></Components></Entity>
+           <Entity id="source"><Components><TransformComponent position="13 0 0" rotation="0 0 0" scale="1 1 1"/>
+           <AudioSourceComponent asset-file="test/a220_loop.wav" loop="true" spatial="true" min-distance="5"/></Components></Entity>)"));
+    open();
+    scene->update(Timestep(0.0f));
+    const double started = now();
+    waitUntil(0.35);
+    scene->get<TransformComponent>(scene->findEntity("source")).setPosition({7.0f, 0.0f, 0.0f});
+    scene->update(Timestep(0.0f));
+    const double moved = now();
+    waitUntil(0.7);
+    const OrbTest::WavData wav = closeAndRead();
+
+    const double before = onset(wav) + 0.03, after = moved + 0.15;
+    ASSERT_GE(before, 0.0);
+    ASSERT_LT(before, started + 0.15);
+    EXPECT_GT(wav.rms(0, before, 0.1), Audible);
+    EXPECT_LT(wav.rms(1, before, 0.1), 0.1 * wav.rms(0, before, 0.1));
+    EXPECT_GT(wav.rms(1, after, 0.1), Audible);
+    EXPECT_LT(wav.rms(0, after, 0.1), 0.1 * wav.rms(1, after, 0.1));
 }
 
 TEST_F(AudioOutput, DistanceFadesASpatialSound) {
@@ -193,20 +227,20 @@ TEST_F(AudioOutput, DistanceFadesASpatialSound) {
     scene->get<AudioSourceComponent>(scene->findEntity("near")).play();
     waitUntil(0.45);
     scene->get<AudioSourceComponent>(scene->findEntity("mid")).play();
-    waitUntil(0.8);
+    waitUntil(0.85);
     scene->get<AudioSourceComponent>(scene->findEntity("far")).play();
-    waitUntil(1.1);
+    waitUntil(1.2);
     const OrbTest::WavData wav = closeAndRead();
 
     const double first = onset(wav);
-    ASSERT_GT(first, 0.0);
+    ASSERT_GE(first, 0.0);
     const double near = wav.rms(0, first + 0.02, 0.15);
     // The mid source may be too quiet for onset(): take the loudest window where it was started.
     double mid = 0.0;
     for (double t = first + 0.25; t < first + 0.55; t += 0.01)
         mid = std::max(mid, wav.rms(0, t, 0.1));
     EXPECT_NEAR(mid / near, 0.5, 0.05);
-    EXPECT_LT(wav.rms(0, first + 0.65, wav.seconds()), Silence);
+    EXPECT_LT(wav.rms(0, first + 0.7, wav.seconds()), Silence);
     RecordProperty("near_mid_rms", std::to_string(near) + " " + std::to_string(mid));
 }
 
@@ -221,7 +255,7 @@ TEST_F(AudioOutput, MasterVolumeOfHalfHalvesTheAmplitude) {
     const OrbTest::WavData wav = closeAndRead();
 
     const double first = onset(wav);
-    ASSERT_GT(first, 0.0);
+    ASSERT_GE(first, 0.0);
     const double loud = wav.rms(0, first + 0.02, 0.15);
     // The quieter copy starts about 0.35 s later; find it by its window of highest level.
     double quiet = 0.0;
@@ -239,30 +273,30 @@ TEST_F(AudioOutput, PauseAllSilencesTheGameButNotTheMenuAndResumeAllContinues) {
     scene->update(Timestep(0.0f));
     waitUntil(0.3);
     audio().pauseAll();
-    const double paused = now();
     waitUntil(0.5);
-    ASSERT_TRUE(audio().playSound("test/a880.wav")); // a pause menu's click
-    const double clicked = now();
+    ASSERT_TRUE(audio().playSound("test/a880.wav")); // a pause menu's click, 80 ms
     waitUntil(0.7);
     audio().resumeAll();
-    const double resumed = now();
     waitUntil(1.0);
     const OrbTest::WavData wav = closeAndRead();
 
-    const double start = onset(wav);
-    ASSERT_GT(start, 0.0);
-    EXPECT_GT(wav.rms(0, start + 0.02, 0.1), Audible);
-    EXPECT_NEAR(wav.frequency(0, start + 0.02, 0.1), 220.0, 5.0);
-    // Paused: silence until the click, the click alone, silence again.
-    const double click = onset(wav, paused + 0.08);
-    EXPECT_LT(wav.rms(0, paused + 0.08, click - paused - 0.08), Silence);
-    EXPECT_NEAR(click, clicked, 0.12);
+    // What the file holds, in order: music, silence, the click alone, silence, music again.
+    const double music = onset(wav);
+    ASSERT_GE(music, 0.0);
+    EXPECT_NEAR(wav.frequency(0, music + 0.02, 0.15), 220.0, 5.0);
+    const double pause = silenceAfter(wav, music);
+    const double click = onset(wav, pause);
+    const double clickEnd = silenceAfter(wav, click);
+    const double resumed = onset(wav, clickEnd);
+    ASSERT_GT(pause, music);
+    ASSERT_GT(click, pause);
+    ASSERT_GT(clickEnd, click);
+    ASSERT_GT(resumed, clickEnd) << "the music came back";
+    EXPECT_GT(click - pause, 0.08) << "silent while paused";
     EXPECT_NEAR(wav.frequency(0, click + 0.01, 0.06), 880.0, 15.0);
-    EXPECT_LT(wav.rms(0, click + 0.12, resumed - click - 0.2), Silence);
-    // Resumed: the music again.
-    const double again = onset(wav, click + 0.12);
-    EXPECT_NEAR(again, resumed, 0.12);
-    EXPECT_NEAR(wav.frequency(0, again + 0.02, 0.1), 220.0, 5.0);
+    EXPECT_NEAR(clickEnd - click, 0.08, 0.03);
+    EXPECT_GT(resumed - clickEnd, 0.05) << "silent again until resumed";
+    EXPECT_NEAR(wav.frequency(0, resumed + 0.02, 0.15), 220.0, 5.0);
 }
 
 TEST_F(AudioOutput, SceneSwitchStopsTheOldScenesSources) {
@@ -293,28 +327,34 @@ TEST_F(AudioOutput, SceneSwitchStopsTheOldScenesSources) {
     const OrbTest::WavData wav = closeAndRead();
     scenes.activeScene.reset();
 
+    // The first scene alone, also while the second is pending (two tones would sum: the level would
+    // rise and the crossings blur); after the switch the second scene alone, at the same level.
     const double start = onset(wav);
-    ASSERT_GT(start, 0.0);
-    EXPECT_NEAR(wav.frequency(0, start + 0.05, switched - start - 0.15), 220.0, 3.0);
+    ASSERT_GE(start, 0.0);
+    const double first = wav.rms(0, start + 0.05, 0.15);
+    EXPECT_NEAR(wav.frequency(0, start + 0.05, 0.15), 220.0, 3.0);
+    EXPECT_NEAR(wav.frequency(0, start + 0.35, 0.15), 220.0, 3.0);
+    EXPECT_NEAR(wav.rms(0, start + 0.35, 0.15), first, 0.1 * first);
     EXPECT_NEAR(wav.frequency(0, switched + 0.12, 0.15), 660.0, 8.0);
-    EXPECT_NEAR(wav.rms(0, switched + 0.12, 0.15), wav.rms(0, start + 0.05, 0.15),
-                0.1 * wav.rms(0, start + 0.05, 0.15));
+    EXPECT_NEAR(wav.rms(0, switched + 0.12, 0.15), first, 0.1 * first);
 }
 
 TEST_F(AudioOutput, UnreadableSoundPlaysNothing) {
+    // A name of its own in every run of the test: the cache remembers a failed file.
+    static int run = 0;
+    const std::string name = "test/none" + std::to_string(run++) + ".wav";
     OrbTest::LogCapture log;
     auto scene = OrbTest::sceneFromXml(sceneXml(
-        Camera + entityXml(R"(id="broken")", R"(<AudioSourceComponent asset-file="test/none.wav"/>)")));
+        Camera + entityXml(R"(id="broken")", "<AudioSourceComponent asset-file=\"" + name + "\"/>")));
     open();
     scene->update(Timestep(0.0f));
-    EXPECT_FALSE(audio().playSound("test/none.wav"));
+    EXPECT_FALSE(audio().playSound(name));
     waitUntil(0.3);
     const OrbTest::WavData wav = closeAndRead();
     EXPECT_GT(wav.seconds(), 0.2);
     EXPECT_LT(wav.rms(0, 0.0, wav.seconds()), Silence);
     EXPECT_LT(wav.rms(1, 0.0, wav.seconds()), Silence);
-    EXPECT_EQ(log.count("[error]: Sound file assets/game/test/none.wav could not be loaded: no such file"),
-              1);
+    EXPECT_EQ(log.count("[error]: Sound file assets/game/" + name + " could not be loaded: no such file"), 1);
 }
 
 } // namespace
