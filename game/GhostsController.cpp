@@ -6,6 +6,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/EngineContext.h"
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsScene.h"
@@ -229,6 +230,8 @@ void GhostsController::onFixedUpdate(Timestep step) {
             if (actor && actor->isKinematic())
                 actor->setKinematicTarget(ghost.spawnPosition + glm::vec3(0, 0, 2));
             ghost.state = GhostState::Active;
+            EngineContext::get().audio->playSoundAt(GhostReleaseSound,
+                                                    ghost.spawnPosition + glm::vec3(0, 0, 2));
             if (randomInt(1) == 0) {
                 ghost.targetNode = 4;
                 ghost.previousNode = 3;

@@ -1,5 +1,6 @@
 #include "game/MenuScripts.h"
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Application.h"
 #include "engine/core/Assets.h"
 #include "engine/core/EngineContext.h"
@@ -29,27 +30,41 @@ bool MenuScript::inside(const std::string& name, float x, float y) {
     return canvas().get<UiRect>(name + "Button")->containsPoint({x, y});
 }
 
+void MenuScript::clickSound() {
+    EngineContext::get().audio->playSound(MenuClickSound);
+}
+
 void MenuScript::onMouseMoved(MouseMovedEvent& event) {
     UiCanvasComponent& ui = canvas();
+    std::string nowHovered;
     for (const std::string& name : buttonNames) {
         UiRect& button = *ui.get<UiRect>(name + "Button");
         UiText& label = *ui.get<UiText>(name + "Text");
         const bool hovered = button.containsPoint({event.x, event.y});
+        if (hovered)
+            nowHovered = name;
         label.color = hovered ? glm::vec4(0.8f, 0.0f, 0.0f, 1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
         button.lineWidth = hovered ? 5.0f : 0.0f;
         label.contentDirty = true;
         button.contentDirty = true;
     }
+    if (!nowHovered.empty() && nowHovered != hoveredButton)
+        EngineContext::get().audio->playSound(MenuHoverSound);
+    hoveredButton = nowHovered;
 }
 
 void StartScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
     UiCanvasComponent& ui = canvas();
     if (ui.contains("controlsOverlay")) {
+        clickSound();
         ui.removeElement("controlsOverlay");
         ui.removeElement("controlsImage");
         ui.removeElement("controlsClose");
         return;
     }
+    for (const char* button : {"play", "controls", "exit"})
+        if (inside(button, event.x, event.y))
+            clickSound();
     if (inside("play", event.x, event.y))
         EngineContext::get().sceneManager->loadScene(GameScenePath);
     if (inside("controls", event.x, event.y))
@@ -102,6 +117,8 @@ void StartScript::openControls() {
 }
 
 void EndScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
+    if (inside("again", event.x, event.y) || inside("exit", event.x, event.y))
+        clickSound();
     if (inside("again", event.x, event.y))
         EngineContext::get().sceneManager->loadScene(GameScenePath);
     if (inside("exit", event.x, event.y))

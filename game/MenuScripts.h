@@ -1,7 +1,7 @@
 // The menu screens. StartScript runs the start screen (Play, Controls with its overlay, Exit);
 // EndScript runs the win and lost screens (Again, Exit). Both expect an entity "canvas" whose
 // canvas holds each button as a UiRect "<name>Button" with its label UiText "<name>Text", and
-// check that when they are created.
+// check that when they are created. Moving onto a button and clicking one play the menu sounds.
 #pragma once
 
 #include <string>
@@ -27,9 +27,11 @@ protected:
     OrbEngine::UiCanvasComponent& canvas();
     // Whether the mouse position (window pixels from the top-left) lies on "<name>Button".
     bool inside(const std::string& name, float x, float y);
+    void clickSound();
 
 private:
     std::vector<std::string> buttonNames;
+    std::string hoveredButton; // the button under the pointer at the last move, or empty
 };
 
 class StartScript : public MenuScript {

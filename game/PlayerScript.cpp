@@ -9,6 +9,7 @@
 #include <glm/gtx/rotate_vector.hpp>
 
 #include "engine/assets/Animation.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/EngineContext.h"
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsController.h"
@@ -34,6 +35,11 @@ constexpr float ShotForce = 8000.0f;       // newtons, for one fixed step
 constexpr float LookUpLimit = 0.17453292f; // +10 degrees
 constexpr float LookDownLimit = -1.3962634f;
 const glm::vec3 RespawnPoint{0.0f, 2.0f, 10.0f};
+constexpr float CountdownSeconds = 3.0f;
+
+AudioDevice& audio() {
+    return *EngineContext::get().audio;
+}
 
 glm::vec3 lookDirection(float pitch, float yaw) {
     return glm::normalize(glm::quat(glm::vec3(pitch, yaw, 0.0f)) * glm::vec3(0, 0, -1));
@@ -130,7 +136,11 @@ void PlayerScript::onFixedUpdate(Timestep step) {
     auto& animated = scene->get<AnimatedMeshRendererComponent>(mesh);
 
     if (countdown > 0.0f) {
+        const float before = countdown;
         countdown -= step.seconds;
+        // A tick for each of the three seconds as it begins, then the start signal.
+        if (before >= CountdownSeconds || (countdown > 0.0f && std::ceil(countdown) < std::ceil(before)))
+            audio().playSound(CountdownTickSound);
         if (countdown > 0.0f) {
             UiText& timer = *hud().get<UiText>("startTimer");
             timer.text = countdownText(countdown);
@@ -146,6 +156,7 @@ void PlayerScript::onFixedUpdate(Timestep step) {
         cross.contentDirty = true;
         animated.animationTime = 0.0f;
         applyBindPose(animated);
+        audio().playSound(CountdownGoSound);
         return;
     }
 
@@ -230,6 +241,7 @@ void PlayerScript::shoot() {
     const Entity projectile = scene->createEntity(requireEntity(*scene, "projectiles"));
     scene->setTag(projectile, ProjectileTag);
     const glm::vec3 from = scene->get<TransformComponent>(entity).worldPosition;
+    audio().playSoundAt(ShotSound, from);
     scene->createComponent(projectile, TransformDesc{from, glm::vec3(0.0f), glm::vec3(0.15f)});
     MeshRendererDesc mesh;
     mesh.mesh = "ORB_SphereMesh";
@@ -260,6 +272,7 @@ void PlayerScript::onTriggerEnter(Entity other) {
     if (!ghostsController)
         FatalError(scene->name + ": coins must belong to the ghostsController script's entity");
     destroyEntity(other);
+    audio().playSound(CoinSound);
     totalCoins = ghostsController->totalCoins;
     remainingCoins = static_cast<uint32_t>(scene->getChildren(coinGroup).size());
     if (static_cast<float>(totalCoins) * 0.1f > static_cast<float>(remainingCoins))
@@ -269,10 +282,11 @@ void PlayerScript::onTriggerEnter(Entity other) {
 void PlayerScript::onCollisionEnter(Entity other) {
     if (getTag(other) != GhostTag || countdown > 0.0f)
         return;
+    audio().playSound(LifeLostSound);
     controller().teleport(RespawnPoint);
     pitch = -0.6f;
     yaw = 0.0f;
-    countdown = 3.0f;
+    countdown = CountdownSeconds;
     --lives;
     hud().removeElement("live" + std::to_string(lives));
     if (lives == 0)
@@ -293,14 +307,17 @@ void ProjectileScript::onCollisionEnter(Entity other) {
     auto* ghostsController = script ? dynamic_cast<GhostsController*>(script->script.get()) : nullptr;
     if (!ghostsController)
         FatalError(scene->name + ": entity \"ghostsCoins\" needs the ghostsController script");
+    const glm::vec3 at = scene->get<TransformComponent>(other).worldPosition;
     for (GhostRecord& ghost : ghostsController->ghosts) {
         if (ghost.entity != other)
             continue;
         const int before = ghost.health;
         ghost.health -= 1;
+        audio().playSoundAt(GhostHitSound, at);
         if (before == 1) {
             ghost.state = GhostState::Dead;
             ghost.health = 5;
+            audio().playSoundAt(GhostHomeSound, at);
         }
     }
     destroyEntity(entity);

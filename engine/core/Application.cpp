@@ -6,6 +6,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Event.h"
@@ -68,6 +69,7 @@ void Application::init(const EngineSettings& values) {
     if (sceneManager->pendingScene)
         sceneManager->pendingScene->onResize(window->width, window->height);
 
+    EngineContext::get().audio->open(loadedSettings.audio);
     sceneManager->loadScene(loadedSettings.startScene);
 
     renderer = std::make_unique<Renderer>(static_cast<uint32_t>(window->width),
@@ -116,6 +118,9 @@ void Application::run() {
 }
 
 void Application::shutdown() {
+    // Nothing plays on while the console waits for a key; the scenes' sources and the cached
+    // buffers are released quietly when the engine context goes.
+    EngineContext::get().audio->close();
     GLContext::releaseSharedObjects();
     renderer.reset();
     settings.reset();

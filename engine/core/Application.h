@@ -40,7 +40,8 @@ public:
     // One iteration of the frame loop with the given frame time instead of the measured one
     // (headless capture and tests).
     void runFrame();
-    // Releases the shared GPU objects and the renderer, the settings reader and the window.
+    // Closes the audio device; releases the shared GPU objects and the renderer, the settings
+    // reader and the window.
     void shutdown();
 
     void onEvent(Event& event);

@@ -1,5 +1,6 @@
 #include "engine/core/EngineContext.h"
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/physics/PhysicsCore.h"
 #include "engine/scene/SceneManager.h"
@@ -17,6 +18,7 @@ EngineContext::EngineContext() {
     resourceManager = std::make_unique<ResourceManager>();
     scriptRegistry = std::make_unique<ScriptRegistry>();
     physics = std::make_unique<PhysicsCore>();
+    audio = std::make_unique<AudioDevice>();
 }
 
 EngineContext::~EngineContext() {
@@ -28,6 +30,7 @@ void EngineContext::destroy() {
     resourceManager.reset();
     scriptRegistry.reset();
     physics.reset();
+    audio.reset();
 }
 
 } // namespace OrbEngine

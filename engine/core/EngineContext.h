@@ -1,7 +1,8 @@
 // The process-wide engine context: scene manager, resource caches, script registry, physics
-// core and the game's random stream. Created lazily on first access (the entry point's script registration),
-// before the window exists; destroyed at process exit in creation order, so that scenes release their physics
-// objects while the physics core still exists.
+// core, audio device and the game's random stream. Created lazily on first access (the entry
+// point's script registration), before the window exists; destroyed at process exit in creation
+// order, so that scenes release their physics objects and sound voices while the physics core and
+// the audio device still exist.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@ class SceneManager;
 class ResourceManager;
 class ScriptRegistry;
 class PhysicsCore;
+class AudioDevice;
 
 class EngineContext {
 public:
@@ -25,8 +27,10 @@ public:
     std::unique_ptr<PhysicsCore> physics;
     // Every random choice of the game and its scripts draws from here (seeded with runSeed()).
     Random random{runSeed()};
+    // Closed until the application opens it.
+    std::unique_ptr<AudioDevice> audio;
 
-    // Destroys the four members in creation order. Also used by tests that need a fresh context.
+    // Destroys the five members in creation order. Also used by tests that need a fresh context.
     void destroy();
 
 private:

@@ -1,6 +1,7 @@
 #include "engine/core/ResourceManager.h"
 
 #include "engine/assets/MeshVertices.h"
+#include "engine/audio/SoundBuffer.h"
 #include "engine/core/XMLFile.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/renderer/Material.h"
@@ -20,6 +21,7 @@ ResourceManager::ResourceManager() {
     registerMap<TextureCube>();
     registerMap<PhysicsMaterial>();
     registerMap<Font>();
+    registerMap<SoundBuffer>();
 }
 
 const std::vector<const char*>& ResourceManager::teardownOrder() {

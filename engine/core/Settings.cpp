@@ -72,6 +72,7 @@ EngineSettings readSettings(const INIReader* reader) {
     w.vSync = reader->GetBoolean("window", "v_sync", w.vSync);
 
     s.startScene = reader->Get("game", "startScene", s.startScene);
+    s.audio = readAudioSettings(reader);
     return s;
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioSettings.h"
+
 class INIReader;
 
 namespace OrbEngine {
@@ -30,6 +32,7 @@ struct EngineSettings {
     bool enableBloom = true;
     WindowProps window;
     std::string startScene = "default_scene.xml"; // relative to assets/game/
+    AudioSettings audio;
 };
 
 // The parsed file, or null (after logging "Failed to load '<path>'. Using default values

@@ -1,4 +1,4 @@
-// Base of the seventeen component types. A component belongs to exactly one entity of one
+// Base of the eighteen component types. A component belongs to exactly one entity of one
 // scene; onRemove runs once when that entity is destroyed, just before the component is
 // removed (not when a whole scene is destroyed, which only runs destructors).
 #pragma once

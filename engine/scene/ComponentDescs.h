@@ -118,6 +118,17 @@ struct MeshColliderDesc {
     std::string material = "default-physics-material";
 };
 
+struct AudioSourceDesc {
+    std::string assetFile; // sound file under assets/game/ (WAV or Ogg Vorbis)
+    float volume = 1.0f;   // linear gain
+    float pitch = 1.0f;    // playback speed factor
+    bool loop = false;
+    bool autoplay = true;      // starts at its scene's first update
+    bool spatial = false;      // true: at the entity's position, fading with distance
+    float minDistance = 4.0f;  // world units: full volume up to here
+    float maxDistance = 60.0f; // world units: silent from here on
+};
+
 struct CharacterControllerDesc {
     bool hasGravity = true;
     float stepOffset = 0.0f;     // metres

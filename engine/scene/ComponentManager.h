@@ -1,5 +1,5 @@
 // The component store of one scene: one dense ComponentArray per component type, for exactly
-// the seventeen types listed below (in this order). Access to one entity's component is an
+// the eighteen types listed below (in this order). Access to one entity's component is an
 // array lookup by type followed by one hash lookup of the entity.
 #pragma once
 
@@ -29,13 +29,14 @@ class ConvexColliderComponent;
 class RigidBodyComponent;
 class CharacterControllerComponent;
 class UiCanvasComponent;
+class AudioSourceComponent;
 
 using ComponentTypes =
     std::tuple<TransformComponent, ScriptComponent, MeshRendererComponent, AnimatedMeshRendererComponent,
                CameraComponent, DirectionalLightComponent, PointLightComponent, SpotLightComponent,
                SkyboxComponent, BoxColliderComponent, SphereColliderComponent, CapsuleColliderComponent,
                TriangleColliderComponent, ConvexColliderComponent, RigidBodyComponent,
-               CharacterControllerComponent, UiCanvasComponent>;
+               CharacterControllerComponent, UiCanvasComponent, AudioSourceComponent>;
 
 inline constexpr std::size_t ComponentTypeCount = std::tuple_size_v<ComponentTypes>;
 

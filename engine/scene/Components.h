@@ -1,6 +1,7 @@
 // Every component type of the engine, for code that works with many of them.
 #pragma once
 
+#include "engine/audio/AudioSourceComponent.h"
 #include "engine/scene/CameraComponent.h"
 #include "engine/scene/LightComponents.h"
 #include "engine/scene/MeshRendererComponents.h"

@@ -193,6 +193,8 @@ void Scene::update(Timestep ts) {
     auto& animated = view<AnimatedMeshRendererComponent>();
     for (std::size_t i = 0; i < animated.size(); ++i)
         updateAnimation(animated[i], ts);
+
+    updateAudio();
 }
 
 void Scene::onResize(int32_t width, int32_t height) {

@@ -100,12 +100,15 @@ public:
     TriangleColliderComponent& createComponent(Entity entity, const MeshColliderDesc& desc);
     ConvexColliderComponent& createConvexCollider(Entity entity, const MeshColliderDesc& desc);
     CharacterControllerComponent& createComponent(Entity entity, const CharacterControllerDesc& desc);
+    // An unreadable sound file or an unusable value is logged; the component then plays nothing
+    // or uses the default.
+    AudioSourceComponent& createComponent(Entity entity, const AudioSourceDesc& desc);
     // Fills the canvas from the UI elements below `element` (a scene file's canvas element).
     UiCanvasComponent& createCanvas(Entity entity, const pugi::xml_node& element);
 
     // --- Frame ------------------------------------------------------------------------------
     // Physics step, onUpdate, deferred actions, transforms, onLateUpdate, deferred actions,
-    // transforms, canvases, animations.
+    // transforms, canvases, animations, sound (listener and audio sources).
     void update(Timestep ts);
     // Hands the renderer the primary camera, lights, environment and every drawable.
     void render(Renderer& renderer);
@@ -119,6 +122,9 @@ public:
     // call) and may run the queue itself (the nested call runs what is queued at that moment).
     void runDeferredActions();
     void updateTransforms();
+    // Moves the listener to the primary camera and the audio sources to their entities, creating
+    // their voices and starting requested sounds. Nothing without an audio device.
+    void updateAudio();
 
     // Calls fn for every script in storage order; scripts added meanwhile are visited too.
     template <typename F>

@@ -287,6 +287,17 @@ void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, c
         d.stepDownOffset = r.number("step-down-offset", 0.0f);
         d.slopeLimit = r.number("slope-limit", 0.0f);
         scene.createComponent(entity, d);
+    } else if (name == "AudioSourceComponent") {
+        AudioSourceDesc d;
+        d.assetFile = r.string("asset-file", "");
+        d.volume = r.number("volume", 1.0f);
+        d.pitch = r.number("pitch", 1.0f);
+        d.loop = r.boolean("loop", false);
+        d.autoplay = r.boolean("autoplay", true);
+        d.spatial = r.boolean("spatial", false);
+        d.minDistance = r.number("min-distance", 4.0f);
+        d.maxDistance = r.number("max-distance", 60.0f);
+        scene.createComponent(entity, d);
     } else if (name == "UiCanvasComponent") {
         scene.createCanvas(entity, element);
     }

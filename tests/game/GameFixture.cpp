@@ -23,6 +23,10 @@ GameFixture::GameFixture(const std::string& startScene, int width, int height) {
     // The window (and its context) comes first, with a scene of just a camera; then the sky
     // stand-ins; then the real scene.
     app->fixedFrameTime = 1.0f / 60.0f;
+    OrbEngine::EngineContext::get().audio->onSoundRequested = [this](const std::string& name,
+                                                                     const OrbEngine::SoundDesc& desc) {
+        sounds.push_back({name, desc});
+    };
     const std::string sky = "skies/maze_sky.hdr";
     auto& resources = *OrbEngine::EngineContext::get().resourceManager;
     resources.add<OrbEngine::XMLFile>("assets/game/test/camera_only.xml", OrbEngine::XMLFile::fromString(R"(
@@ -44,6 +48,7 @@ GameFixture::GameFixture(const std::string& startScene, int width, int height) {
 }
 
 GameFixture::~GameFixture() {
+    OrbEngine::EngineContext::get().audio->onSoundRequested = nullptr;
     OrbEngine::EngineContext::get().sceneManager->pendingScene.reset();
     OrbEngine::EngineContext::get().sceneManager->activeScene.reset();
     app->shutdown();
@@ -56,6 +61,13 @@ void GameFixture::frames(int count, float dt) {
         app->frameTime = dt;
     for (int i = 0; i < count; ++i)
         app->runFrame();
+}
+
+int GameFixture::soundCount(const std::string& name) const {
+    int count = 0;
+    for (const SoundRequest& request : sounds)
+        count += request.name == name ? 1 : 0;
+    return count;
 }
 
 OrbEngine::Scene& GameFixture::scene() { return *app->sceneManager->activeScene; }

@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Application.h"
 #include "engine/scene/Scene.h"
 
@@ -28,6 +30,15 @@ public:
     void click(float x, float y, int button = 0);
     void moveMouse(float x, float y);
     void scroll(float dy);
+
+    // Names of the one-shot sounds the game asked for, in order, with how they were to be played.
+    struct SoundRequest {
+        std::string name;
+        OrbEngine::SoundDesc desc;
+    };
+    std::vector<SoundRequest> sounds;
+    // How many requests in `sounds` name `name`.
+    int soundCount(const std::string& name) const;
 
     std::unique_ptr<OrbEngine::Application> app;
 };

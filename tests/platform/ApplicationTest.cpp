@@ -3,6 +3,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Application.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/ResourceManager.h"
@@ -118,6 +119,15 @@ TEST_F(ApplicationTest, DefaultsWithoutSettingsFile) {
         << "default_scene.xml is loaded into the pending slot";
     EXPECT_FALSE(app->sceneManager->pendingScene->children.empty()) << "and it is the engine's own scene";
     EXPECT_TRUE(app->running);
+}
+
+TEST_F(ApplicationTest, SoundOpensWithInitAndStopsAtShutdown) {
+    AudioDevice& audio = *EngineContext::get().audio;
+    EXPECT_TRUE(audio.isOpen()) << "the tests' null output, opened by init";
+    app->shutdown();
+    EXPECT_FALSE(audio.isOpen()) << "nothing may play on while the console waits for a key";
+    app = std::make_unique<Application>("no/such/settings.ini");
+    app->init();
 }
 
 TEST_F(ApplicationTest, F1AndF2ToggleAndNeverReachScripts) {

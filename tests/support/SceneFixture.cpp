@@ -8,6 +8,7 @@ namespace OrbTest {
 std::unique_ptr<OrbEngine::Scene> sceneFromXml(const std::string& xml, int width, int height) {
     auto file = OrbEngine::XMLFile::fromString(xml);
     auto scene = std::make_unique<OrbEngine::Scene>(width, height);
+    scene->name = "test.xml";
     OrbEngine::loadSceneContent(*scene, *file, "test.xml");
     return scene;
 }

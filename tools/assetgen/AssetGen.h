@@ -19,6 +19,7 @@
 //   game/skies/maze_sky.hdr       1024 x 512 equirectangular Radiance HDR sky with a sun disc
 //   game/controls.png             1280 x 800 RGBA controls legend drawn with the game font
 //   engine/ibl_brdf_lut.png       256 x 256 split-sum BRDF table: red = scale, green = bias
+//   game/sounds/*.wav             sound effects and the music loop (see Sounds.h)
 // The model names its textures by paths relative to its own folder ("textures/maze_floor.png").
 //
 // Model conventions: Y up, -Z forward, right-handed, triangles counter-clockwise seen from the

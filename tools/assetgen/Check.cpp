@@ -18,6 +18,7 @@
 #include "AssetGen.h"
 #include "Images.h"
 #include "Level.h"
+#include "Sounds.h"
 
 namespace AssetGen {
 
@@ -642,6 +643,9 @@ int checkOutputs(const std::filesystem::path& root) {
     checkBrdf(report, root);
     checkImage(report, root, kIconPath, 64, 64, 4);
     checkImage(report, root, kControlsPath, 1280, 800, 4);
+    for (const auto& [passed, what] : checkSounds(root)) {
+        report.expect(passed, what);
+    }
     if (report.failures() == 0) {
         std::printf("all checks passed\n");
     } else {

@@ -12,6 +12,7 @@
 #include "Level.h"
 #include "ModelFile.h"
 #include "Outputs.h"
+#include "Sounds.h"
 
 namespace AssetGen {
 
@@ -37,6 +38,9 @@ std::vector<OutputFile> generate(const std::filesystem::path& fontPath) {
     files.push_back(makeIcon());
     files.push_back(makeControlsImage(fontPath));
     files.push_back(makeBrdfLut());
+    for (OutputFile& sound : makeSounds()) {
+        files.push_back(std::move(sound));
+    }
     return files;
 }
 

@@ -1,0 +1,94 @@
+#include "engine/audio/AudioSourceComponent.h"
+
+#include <AL/al.h>
+
+#include "engine/audio/SourceSettings.h"
+
+namespace OrbEngine {
+
+namespace {
+
+bool live(const AudioVoice& voice) {
+    return voice && voice.generation == AudioDevice::currentGeneration();
+}
+
+} // namespace
+
+AudioSourceComponent::~AudioSourceComponent() {
+    if (AudioDevice* audio = AudioDevice::current())
+        audio->releaseVoice(voice);
+}
+
+AudioSourceComponent::AudioSourceComponent(AudioSourceComponent&& other) noexcept
+    : Component(other), sound(other.sound), volume(other.volume), pitch(other.pitch), loop(other.loop),
+      autoplay(other.autoplay), spatial(other.spatial), minDistance(other.minDistance),
+      maxDistance(other.maxDistance), voice(other.voice), playRequested(other.playRequested),
+      voiceUnavailable(other.voiceUnavailable) {
+    other.voice = {};
+}
+
+AudioSourceComponent& AudioSourceComponent::operator=(AudioSourceComponent&& other) noexcept {
+    if (this == &other)
+        return *this;
+    if (AudioDevice* audio = AudioDevice::current())
+        audio->releaseVoice(voice);
+    Component::operator=(other);
+    sound = other.sound;
+    volume = other.volume;
+    pitch = other.pitch;
+    loop = other.loop;
+    autoplay = other.autoplay;
+    spatial = other.spatial;
+    minDistance = other.minDistance;
+    maxDistance = other.maxDistance;
+    voice = other.voice;
+    playRequested = other.playRequested;
+    voiceUnavailable = other.voiceUnavailable;
+    other.voice = {};
+    return *this;
+}
+
+void AudioSourceComponent::onRemove(Scene&) {
+    playRequested = false;
+    if (AudioDevice* audio = AudioDevice::current())
+        audio->releaseVoice(voice);
+    voice = {};
+}
+
+void AudioSourceComponent::play() {
+    if (live(voice)) {
+        alSourceRewind(voice.source);
+        alSourcePlay(voice.source);
+        return;
+    }
+    playRequested = true;
+}
+
+void AudioSourceComponent::stop() {
+    playRequested = false;
+    if (live(voice))
+        alSourceStop(voice.source);
+}
+
+void AudioSourceComponent::pause() {
+    playRequested = false;
+    if (live(voice) && sourceState(voice.source) == AL_PLAYING)
+        alSourcePause(voice.source);
+}
+
+void AudioSourceComponent::resume() {
+    if (live(voice) && sourceState(voice.source) == AL_PAUSED)
+        alSourcePlay(voice.source);
+}
+
+bool AudioSourceComponent::isPlaying() const {
+    if (live(voice))
+        return playRequested || sourceState(voice.source) == AL_PLAYING;
+    return playRequested && !voiceUnavailable && AudioDevice::current() != nullptr;
+}
+
+bool AudioSourceComponent::isPaused() const {
+    return live(voice) && sourceState(voice.source) == AL_PAUSED;
+}
+
+} // namespace OrbEngine

@@ -1,0 +1,53 @@
+// A sound played from an entity: a sound file from the sound cache, unpositioned or at the
+// entity's world position (spatial), which the scene's update applies every frame together with
+// the volume, pitch and distances written here.
+//
+// The device voice behind it is created at the first scene update after the component exists,
+// so a scene that is loaded but not yet active stays silent; autoplay starts the sound then. The
+// voice is released (and the sound stops) when the entity or its scene is destroyed. Moving the
+// component moves the voice; the component cannot be copied.
+#pragma once
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/scene/Component.h"
+
+namespace OrbEngine {
+
+class SoundBuffer;
+
+class AudioSourceComponent : public Component {
+public:
+    AudioSourceComponent() = default;
+    ~AudioSourceComponent() override;
+    AudioSourceComponent(AudioSourceComponent&& other) noexcept;
+    AudioSourceComponent& operator=(AudioSourceComponent&& other) noexcept;
+    AudioSourceComponent(const AudioSourceComponent&) = delete;
+    AudioSourceComponent& operator=(const AudioSourceComponent&) = delete;
+
+    void onRemove(Scene& scene) override;
+
+    // Plays from the start (at the scene's next update when the voice does not exist yet).
+    void play();
+    void stop();
+    // Holds the sound where it is; resume() continues it. A stopped sound stays stopped.
+    void pause();
+    void resume();
+    // Playing now, or asked to play at the next update (false without a device).
+    bool isPlaying() const;
+    bool isPaused() const;
+
+    SoundBuffer* sound = nullptr; // null or empty: plays nothing
+    float volume = 1.0f;          // linear gain
+    float pitch = 1.0f;           // playback speed factor
+    bool loop = false;
+    bool autoplay = true; // as created; the request it made is playRequested
+    bool spatial = false;
+    float minDistance = 4.0f;  // world units: full volume up to here
+    float maxDistance = 60.0f; // world units: silent from here on
+
+    AudioVoice voice;
+    bool playRequested = false;    // play at the next update
+    bool voiceUnavailable = false; // no voice can be made (empty sound, no free voice): not retried
+};
+
+} // namespace OrbEngine

@@ -1,0 +1,118 @@
+// The scene's side of sound: creating audio source components from their descriptions, and the
+// per-frame update that follows the primary camera with the listener and the entities with their
+// sources.
+#include <cmath>
+
+#include <AL/al.h>
+#include <glm/geometric.hpp>
+
+#include "engine/audio/AudioSourceComponent.h"
+#include "engine/audio/SoundBuffer.h"
+#include "engine/audio/SourceSettings.h"
+#include "engine/core/Assets.h"
+#include "engine/core/EngineContext.h"
+#include "engine/core/Log.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/scene/CameraComponent.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransformComponent.h"
+
+namespace OrbEngine {
+
+AudioSourceComponent& Scene::createComponent(Entity entity, const AudioSourceDesc& desc) {
+    AudioSourceComponent component;
+    component.entity = entity;
+    component.volume = desc.volume;
+    component.pitch = desc.pitch;
+    component.loop = desc.loop;
+    component.autoplay = desc.autoplay;
+    component.spatial = desc.spatial;
+    component.minDistance = desc.minDistance;
+    component.maxDistance = desc.maxDistance;
+    component.playRequested = desc.autoplay;
+
+    const auto where = [&](const char* attribute) {
+        return name + ": <AudioSourceComponent> of entity " + std::to_string(entity) + " " + attribute;
+    };
+    if (!(desc.volume >= 0.0f) || !std::isfinite(desc.volume)) {
+        ORB_ERROR("{0} {1}: not a volume of 0 or more; using 1", where("volume"), desc.volume);
+        component.volume = 1.0f;
+    }
+    if (!(desc.pitch > 0.0f) || !std::isfinite(desc.pitch)) {
+        ORB_ERROR("{0} {1}: not a pitch above 0; using 1", where("pitch"), desc.pitch);
+        component.pitch = 1.0f;
+    }
+    if (!(desc.minDistance >= 0.0f) || !std::isfinite(desc.minDistance)) {
+        ORB_ERROR("{0} {1}: not a distance of 0 or more; using 4", where("min-distance"), desc.minDistance);
+        component.minDistance = 4.0f;
+    }
+    if (!(desc.maxDistance > component.minDistance) || !std::isfinite(desc.maxDistance)) {
+        ORB_ERROR("{0} {1}: not beyond min-distance {2}; using {3}", where("max-distance"), desc.maxDistance,
+                  component.minDistance, component.minDistance + 60.0f);
+        component.maxDistance = component.minDistance + 60.0f;
+    }
+
+    if (desc.assetFile.empty()) {
+        ORB_ERROR("{0}: no sound file given; it plays nothing", where("asset-file"));
+    } else {
+        component.sound = EngineContext::get().resourceManager->get<SoundBuffer>(gamePath(desc.assetFile));
+        if (component.spatial && component.sound->channels == 2) {
+            ORB_ERROR("{0} \"{1}\": a stereo sound cannot be placed in space; playing it unpositioned",
+                      where("asset-file"), desc.assetFile);
+            component.spatial = false;
+        }
+    }
+    if (!component.sound || component.sound->empty())
+        component.voiceUnavailable = true;
+    return components->add(std::move(component));
+}
+
+void Scene::updateAudio() {
+    AudioDevice* audio = AudioDevice::current();
+    if (!audio)
+        return;
+
+    for (CameraComponent& camera : view<CameraComponent>()) {
+        if (!camera.primary)
+            continue;
+        const glm::mat4& world = get<TransformComponent>(camera.entity).worldMatrix;
+        const glm::vec3 forward = glm::normalize(-glm::vec3(world[2]));
+        const glm::vec3 up = glm::normalize(glm::vec3(world[1]));
+        audio->setListener(glm::vec3(world[3]), forward, up);
+        break;
+    }
+
+    auto& transforms = view<TransformComponent>();
+    for (AudioSourceComponent& source : view<AudioSourceComponent>()) {
+        if (!audio->isCurrent(source.voice)) {
+            source.voice = {};
+            if (source.voiceUnavailable)
+                continue;
+            const uint32_t buffer = source.sound->deviceBuffer();
+            if (buffer != 0)
+                source.voice = audio->createVoice();
+            if (!source.voice) {
+                source.voiceUnavailable = true;
+                continue;
+            }
+            alSourcei(source.voice.source, AL_BUFFER, static_cast<ALint>(buffer));
+        }
+        const SoundDesc desc{
+            .volume = source.volume,
+            .pitch = source.pitch,
+            .spatial = source.spatial,
+            .position = glm::vec3(transforms.get(source.entity).worldMatrix[3]),
+            .minDistance = source.minDistance,
+            .maxDistance = source.maxDistance,
+        };
+        applySoundDesc(source.voice.source, desc);
+        alSourcei(source.voice.source, AL_LOOPING, source.loop ? AL_TRUE : AL_FALSE);
+        if (source.playRequested) {
+            source.playRequested = false;
+            alSourceRewind(source.voice.source);
+            alSourcePlay(source.voice.source);
+        }
+    }
+}
+
+} // namespace OrbEngine
