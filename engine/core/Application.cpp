@@ -60,6 +60,8 @@ void Application::init(const EngineSettings& values) {
     enableBloom = loadedSettings.enableBloom;
 
     window = std::make_unique<Window>(loadedSettings.window, [this](Event& event) { onEvent(event); });
+    if (scriptedInput)
+        window->useScriptedInput();
 
     sceneManager = EngineContext::get().sceneManager.get();
     sceneManager->viewportWidth = window->width;

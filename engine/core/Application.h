@@ -72,6 +72,9 @@ public:
     float fixedFrameTime = -1.0f;
     // False skips drawing and the buffer swap: the frame only updates (long simulated runs).
     bool drawFrames = true;
+    // Set before init(): the window takes its input only from Window's on* calls (tools, tests),
+    // from before the start scene is built, so no script ever sees the display's own pointer.
+    bool scriptedInput = false;
     // Called after a frame is rendered, before the buffers are swapped (captures, measurements).
     std::function<void()> onFrameRendered;
 

@@ -271,9 +271,12 @@ glm::dvec2 Window::cursorPosition() const {
 }
 
 void Window::useScriptedInput() {
-    if (!scripted)
-        scripted = ScriptedState{}; // emplace() would need the default constructor, which clang
-                                    // cannot use inside the class (nested member initialisers)
+    if (scripted)
+        return;
+    scripted = ScriptedState{}; // emplace() would need the default constructor, which clang
+                                // cannot use inside the class (nested member initialisers)
+    // The pointer starts at the centre of the window, wherever the display's pointer is.
+    scripted->cursor = {width / 2.0, height / 2.0};
 }
 
 } // namespace OrbEngine

@@ -103,17 +103,25 @@ TEST_F(WindowTest, ResizeStoresSizeBeforeTheEvent) {
 }
 
 TEST_F(WindowTest, ClickCarriesCursorPositionWithoutMoveEvent) {
-    // The pointer warp reaches the X server asynchronously; wait until the library sees it.
-    double x = 0, y = 0;
-    for (int attempt = 0; attempt < 200 && (x != 12.0 || y != 34.0); ++attempt) {
-        glfwSetCursorPos(window->handle, 12.0, 34.0);
-        glfwPollEvents();
-        glfwGetCursorPos(window->handle, &x, &y);
+    // The X pointer is shared with every other program on the display (a game test that disables
+    // its cursor warps it to its own window's centre), so a warp may be undone between the warp
+    // and the click: try a few times.
+    const std::vector<std::string> expected = {"MouseButtonPressed 1 12,34", "MouseButtonReleased"};
+    for (int tries = 0; tries < 5; ++tries) {
+        // The pointer warp reaches the X server asynchronously; wait until the library sees it.
+        double x = 0, y = 0;
+        for (int attempt = 0; attempt < 200 && (x != 12.0 || y != 34.0); ++attempt) {
+            glfwSetCursorPos(window->handle, 12.0, 34.0);
+            glfwPollEvents();
+            glfwGetCursorPos(window->handle, &x, &y);
+        }
+        events.clear();
+        window->onMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS);
+        window->onMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE);
+        if (events == expected)
+            break;
     }
-    events.clear();
-    window->onMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS);
-    window->onMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE);
-    EXPECT_EQ(events, (std::vector<std::string>{"MouseButtonPressed 1 12,34", "MouseButtonReleased"}));
+    EXPECT_EQ(events, expected);
 }
 
 TEST_F(WindowTest, ScriptedKeysAnswerPolledQueriesLikeTheLibrary) {
@@ -133,6 +141,8 @@ TEST_F(WindowTest, ScriptedKeysAnswerPolledQueriesLikeTheLibrary) {
 // is disabled) turned a scripted player's camera: the scripted cursor took library positions.
 TEST_F(WindowTest, ScriptedInputIgnoresThePointerOfTheDisplay) {
     window->useScriptedInput();
+    EXPECT_EQ(window->cursorPosition(), glm::dvec2(window->width / 2.0, window->height / 2.0))
+        << "the scripted pointer starts at the centre, not where the display's pointer is";
     window->onCursorPos(5.0, 6.0);
     events.clear();
     double x = 0, y = 0;

@@ -204,13 +204,14 @@ int main(int argc, char** argv) {
         values.window.height = options.height;
     }
     app->fixedFrameTime = options.dt;
+    // The display's own keyboard and pointer never reach a capture: its input comes from --input
+    // alone, from before the first scene is built, so every run of the same options repeats.
+    app->scriptedInput = true;
     app->init(values);
 
     ScriptedInput input;
     if (!options.input.empty() && !input.load(options.input))
         return 1;
-    if (!options.input.empty())
-        app->window->useScriptedInput();
 
     struct Sample {
         double frame = 0, update = 0, render = 0;
