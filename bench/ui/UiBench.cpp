@@ -80,9 +80,7 @@ void uiFrame(UiCanvasComponent& canvas, uint32_t width, uint32_t height) {
     Renderer& r = renderer();
     canvas.update(width, height);
     r.submitCanvas(canvas);
-    for (auto& [z, batch] : r.uiBatches)
-        drawUiBatch(batch, r.uiCirclePass, r.uiRectPass, r.uiTextPass);
-    r.uiBatches.clear();
+    r.ui.execute(r.frame.ui);
 }
 
 void finishGpu(benchmark::State& state) {
@@ -110,9 +108,7 @@ void BM_UiSubmit(benchmark::State& state) {
     for (auto _ : state) {
         r.submitCanvas(canvas);
         state.PauseTiming();
-        for (auto& [z, batch] : r.uiBatches)
-            drawUiBatch(batch, r.uiCirclePass, r.uiRectPass, r.uiTextPass);
-        r.uiBatches.clear();
+        r.ui.execute(r.frame.ui);
         glFinish();
         state.ResumeTiming();
     }
@@ -130,9 +126,7 @@ void BM_UiDraw(benchmark::State& state) {
         state.PauseTiming();
         r.submitCanvas(canvas);
         state.ResumeTiming();
-        for (auto& [z, batch] : r.uiBatches)
-            drawUiBatch(batch, r.uiCirclePass, r.uiRectPass, r.uiTextPass);
-        r.uiBatches.clear();
+        r.ui.execute(r.frame.ui);
         finishGpu(state);
     }
 }

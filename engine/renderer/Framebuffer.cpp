@@ -129,6 +129,10 @@ void Framebuffer::resize(uint32_t width, uint32_t height, bool force) {
         glFramebufferTexture(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, spec.existingDepthTexture,
                              static_cast<GLint>(spec.existingDepthLevel));
         depthTexture = spec.existingDepthTexture;
+    } else if (spec.useExistingDepth && spec.existingDepthLayer >= 0) {
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, spec.existingDepthTexture,
+                                  static_cast<GLint>(spec.existingDepthLevel), spec.existingDepthLayer);
+        depthTexture = spec.existingDepthTexture;
     } else if (spec.useExistingDepth) {
         glFramebufferTexture(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, spec.existingDepthTexture,
                              static_cast<GLint>(spec.existingDepthLevel));

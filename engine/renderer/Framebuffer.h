@@ -17,8 +17,9 @@ struct FramebufferSpecification {
     bool depthAttachment = false;        // own GL_DEPTH_COMPONENT texture
     bool useExistingDepthStencil = false;
     bool useExistingDepth = false;
-    uint32_t existingDepthTexture = 0; // GL name owned elsewhere (array textures attach all layers)
+    uint32_t existingDepthTexture = 0; // GL name owned elsewhere
     uint32_t existingDepthLevel = 0;
+    int32_t existingDepthLayer = -1;       // an array texture's one layer to attach (-1: all of them)
     std::vector<int32_t> colorAttachments; // one own texture each: 1 = RGBA16F, other = RGBA8
     bool useExistingColor = false;
     uint32_t existingColorTexture = 0;

@@ -59,7 +59,7 @@ struct RenderPass;
 
 // Draws one batch with the UI passes: its textures bound to units 0.., circles, rectangles,
 // then its fonts bound to units 0.. and texts, each kind with one indexed draw. Leaves the batch
-// empty; its vertex storage is kept for the batches of later frames.
+// empty with its vertex storage, for the caller to reuse.
 void drawUiBatch(UiBatch& batch, RenderPass& circlePass, RenderPass& rectPass, RenderPass& textPass);
 
 } // namespace OrbEngine

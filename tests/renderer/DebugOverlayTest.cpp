@@ -122,5 +122,5 @@ TEST_F(DebugOverlays, LinesDrawOnlyWithTheSetting) {
     RenderCommand::resetPassStats();
     const OrbTest::Image image = withLines();
     EXPECT_GT(countPixels(image, 0, 320, green), 100) << "a green line across the view";
-    EXPECT_TRUE(renderer->lines.empty()) << "lines last one frame";
+    EXPECT_TRUE(renderer->frame.lines.empty()) << "lines last one frame";
 }

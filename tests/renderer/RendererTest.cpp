@@ -94,7 +94,7 @@ TEST_F(RendererTest, BlockLayoutsMatchTheLinkedPrograms) {
     const GLuint shadow = EngineContext::get().resourceManager->get<Shader>("dirShadowMap")->program;
     EXPECT_EQ(renderer->cameraBuffer->size, 288);
     EXPECT_EQ(renderer->lightBuffer->size, 12848);
-    EXPECT_EQ(renderer->shadowBuffer->size, 272);
+    EXPECT_EQ(renderer->shadow.cascadeBlock->size, 272);
     const std::pair<const char*, GLint> camera[] = {{"u_ViewProjection", 0},   {"u_Projection", 64},
                                                     {"u_View", 128},           {"u_UiProjection", 192},
                                                     {"u_CameraPosition", 256}, {"u_Exposure", 272},
@@ -165,10 +165,10 @@ TEST_F(RendererTest, DeferredResizeRebuildsTargetsOnce) {
     renderer->resizePending = true;
     render(*scene);
     EXPECT_FALSE(renderer->resizePending);
-    EXPECT_EQ(renderer->bloomTextures[0]->width, 500);
-    EXPECT_EQ(renderer->bloomTextures[6]->width, 7);
-    EXPECT_EQ(renderer->depthTarget->specification.width, 1000u);
-    EXPECT_EQ(renderer->sceneTarget->depthTexture, renderer->depthTarget->depthTexture);
+    EXPECT_EQ(renderer->bloom.levels[0]->width, 500);
+    EXPECT_EQ(renderer->bloom.levels[6]->width, 7);
+    EXPECT_EQ(renderer->prePass.target->specification.width, 1000u);
+    EXPECT_EQ(renderer->lighting.target->depthTexture, renderer->prePass.target->depthTexture);
     renderer->width = 0;
     renderer->resizePending = true;
     render(*scene);
@@ -211,12 +211,12 @@ TEST_F(RendererTest, OverrideMaterialsMakeBatchesInUnsignedIdOrder) {
     renderer->submitMesh(cube, {0}, a.get(), false, glm::mat4(1.0f));
     renderer->submitMesh(cube, {0}, b.get(), false, glm::mat4(1.0f));
     renderer->submitMesh(cube, {0}, a.get(), false, glm::translate(glm::mat4(1.0f), glm::vec3(1, 0, 0)));
-    ASSERT_EQ(renderer->opaqueBatches.size(), 2u);
-    EXPECT_EQ(renderer->opaqueBatches.begin()->first.materialId, 7u);
-    EXPECT_EQ(renderer->opaqueBatches.rbegin()->first.materialId, 0xFFFFFFFBu);
-    EXPECT_EQ(renderer->opaqueBatches.rbegin()->second.instanceCount, 2u);
+    ASSERT_EQ(renderer->frame.opaque.batches.size(), 2u);
+    EXPECT_EQ(renderer->frame.opaque.batches.begin()->first.materialId, 7u);
+    EXPECT_EQ(renderer->frame.opaque.batches.rbegin()->first.materialId, 0xFFFFFFFBu);
+    EXPECT_EQ(renderer->frame.opaque.batches.rbegin()->second.instanceCount, 2u);
     renderer->endScene();
-    EXPECT_TRUE(renderer->opaqueBatches.empty());
+    EXPECT_TRUE(renderer->frame.opaque.batches.empty());
 }
 
 TEST_F(RendererTest, OffscreenInstancesAreCulledButShadowCastersStay) {
@@ -232,7 +232,8 @@ TEST_F(RendererTest, OffscreenInstancesAreCulledButShadowCastersStay) {
     RenderCommand::resetPassStats();
     render(*scene);
     EXPECT_EQ(stats("lighting")->instances, 1u);
-    EXPECT_EQ(stats("shadow")->instances, 1u) << "the cube behind the camera is outside every cascade too";
+    EXPECT_GE(stats("shadow")->instances, 1u) << "the cube in view casts in the cascades it touches";
+    EXPECT_EQ(renderer->culledInstances, 1u) << "the cube behind the camera is outside every cascade too";
 }
 
 TEST_F(RendererTest, MoreThanOneHundredPointLightsReportOncePerScene) {
@@ -350,11 +351,11 @@ TEST_F(RendererTest, SkinnedMeshesAreCulledWhereTheirBonesPutThem) {
     const std::vector<glm::mat4> bones = {glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -20))};
     renderer->submitAnimatedMesh(cube, {0}, nullptr, false,
                                  glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 20)), bones, skinned);
-    EXPECT_EQ(renderer->opaqueBatches.size(), 1u) << "posed in view, so drawn";
+    EXPECT_EQ(renderer->frame.opaque.batches.size(), 1u) << "posed in view, so drawn";
     // Nothing to draw with: the skinned array of this test has no vertices.
-    renderer->skinningJobs.clear();
-    renderer->opaqueBatches.clear();
-    renderer->instances.clear();
+    renderer->frame.skinning.clear();
+    renderer->frame.opaque.batches.clear();
+    renderer->frame.opaque.instances.clear();
     renderer->endScene();
 }
 

@@ -66,16 +66,16 @@ TEST_F(UiRenderTest, BatchesByZIndexInUnsignedOrder) {
     submit();
 
     std::vector<uint32_t> keys;
-    for (const auto& [z, batch] : renderer->uiBatches)
+    for (const auto& [z, batch] : renderer->frame.ui)
         keys.push_back(z);
     EXPECT_EQ(keys, (std::vector<uint32_t>{0, 1, 5, 0xFFFFFFFFu}));
-    const UiBatch& zero = renderer->uiBatches.at(0);
+    const UiBatch& zero = renderer->frame.ui.at(0);
     EXPECT_EQ(zero.rectIndexCount, 12u);
     EXPECT_EQ(zero.rectVertices.size(), 8u);
     EXPECT_EQ(zero.circleIndexCount + zero.textIndexCount, 0u);
-    EXPECT_EQ(renderer->uiBatches.at(1).rectIndexCount, 6u);
-    EXPECT_EQ(renderer->uiBatches.at(5).circleIndexCount, 6u);
-    const UiBatch& last = renderer->uiBatches.at(0xFFFFFFFFu);
+    EXPECT_EQ(renderer->frame.ui.at(1).rectIndexCount, 6u);
+    EXPECT_EQ(renderer->frame.ui.at(5).circleIndexCount, 6u);
+    const UiBatch& last = renderer->frame.ui.at(0xFFFFFFFFu);
     EXPECT_EQ(last.textIndexCount, 12u);
     EXPECT_EQ(last.textVertices.size(), 8u);
     EXPECT_EQ(last.fontCount, 1u);
@@ -91,18 +91,18 @@ TEST_F(UiRenderTest, ElementsNeverLaidOutAddNoIndices) {
     canvas.update(0, 0);
     renderer->submitCanvas(canvas);
     {
-        const UiBatch& batch = renderer->uiBatches.at(0);
+        const UiBatch& batch = renderer->frame.ui.at(0);
         EXPECT_EQ(batch.rectIndexCount, 0u);
         EXPECT_EQ(batch.circleIndexCount, 0u);
         EXPECT_TRUE(batch.rectVertices.empty());
     }
-    renderer->uiBatches.clear();
+    renderer->frame.ui.clear();
 
     canvas.update(Width, Height);
     rect("late", 0);
     canvas.createCircle("lateCircle").zIndex = 0;
     renderer->submitCanvas(canvas);
-    const UiBatch& batch = renderer->uiBatches.at(0);
+    const UiBatch& batch = renderer->frame.ui.at(0);
     EXPECT_EQ(batch.rectVertices.size(), 4u);
     EXPECT_EQ(batch.rectIndexCount, 6u) << "only the laid-out rectangle counts";
     EXPECT_EQ(batch.circleVertices.size(), 4u);
@@ -117,7 +117,7 @@ TEST_F(UiRenderTest, TexturesShareSlotsByGlName) {
     rect("oneAgain", 0, first.get());
     submit();
 
-    const UiBatch& batch = renderer->uiBatches.at(0);
+    const UiBatch& batch = renderer->frame.ui.at(0);
     EXPECT_EQ(batch.textureCount, 2u);
     std::map<uint32_t, float> slotOfTexture;
     for (const RectVertex& v : batch.rectVertices) {
@@ -187,7 +187,7 @@ TEST_P(UiLimitTest, TheLimitIsAcceptedAndOneMoreIsFatal) {
     const LimitCase& c = GetParam();
     c.fill(canvas, c.limit);
     submit();
-    const UiBatch& batch = renderer->uiBatches.at(0);
+    const UiBatch& batch = renderer->frame.ui.at(0);
     EXPECT_TRUE(batch.rectIndexCount == 30000 || batch.circleIndexCount == 30000 ||
                 batch.textIndexCount == 30000 || batch.textureCount == 15 || batch.fontCount == 3);
 

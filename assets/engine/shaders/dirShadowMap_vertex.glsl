@@ -1,7 +1,11 @@
 #version 450 core
+#include "common.glsl"
 #include "instances.glsl"
 #include "mesh_input.glsl"
 
+// One cascade at a time: the renderer draws each cascade's casters into its own layer.
+uniform int u_Cascade;
+
 void main() {
-    gl_Position = instanceWorldPosition(a_Position.xyz);
+    gl_Position = u_LightSpace[u_Cascade] * instanceWorldPosition(a_Position.xyz);
 }

@@ -1,8 +1,10 @@
-// Canvas submission and the UI draw step of the renderer.
+#include "engine/renderer/passes/UiPass.h"
+
 #include <epoxy/gl.h>
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
-#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Shader.h"
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/VertexArray.h"
 #include "engine/ui/Font.h"
@@ -41,14 +43,6 @@ void checkLimits(const UiBatch& batch) {
         FatalError("Cannot render that many different Fonts on a single z-index");
 }
 
-// Batches live for one frame, but their vertex arrays are worth keeping: the renderer clears
-// its batch map after drawing, so the drawn batches' arrays are parked here, emptied, and
-// handed to the next frame's batches with their capacity.
-std::vector<UiBatch>& spareBatches() {
-    static std::vector<UiBatch> spare;
-    return spare;
-}
-
 template <typename Vertex>
 void drawUiKind(RenderPass& pass, VertexArray& array, const std::vector<Vertex>& vertices,
                 uint32_t indexCount) {
@@ -64,7 +58,20 @@ void drawUiKind(RenderPass& pass, VertexArray& array, const std::vector<Vertex>&
 
 } // namespace
 
-void Renderer::submitCanvas(UiCanvasComponent& canvas) {
+UiPass::UiPass(Framebuffer& windowTarget) {
+    ResourceManager& resources = *EngineContext::get().resourceManager;
+    for (RenderPass* pass : {&circlePass, &rectPass, &textPass}) {
+        pass->name = "ui";
+        pass->framebuffer = &windowTarget;
+        pass->depthTest = pass->depthWrite = false;
+        pass->blend = true;
+    }
+    circlePass.shader = resources.get<Shader>("uiCircle");
+    rectPass.shader = resources.get<Shader>("uiRect");
+    textPass.shader = resources.get<Shader>("uiText");
+}
+
+void UiPass::collect(UiCanvasComponent& canvas, std::map<uint32_t, UiBatch>& batches) {
     UiBatch* batch = nullptr;
     int32_t batchZ = 0;
     // Elements are separate heap objects visited in hash order, so each visit would start with a
@@ -79,10 +86,10 @@ void Renderer::submitCanvas(UiCanvasComponent& canvas) {
         }
         if (!batch || element->zIndex != batchZ) {
             batchZ = element->zIndex;
-            auto [it, created] = uiBatches.try_emplace(static_cast<uint32_t>(batchZ));
-            if (created && !spareBatches().empty()) {
-                it->second = std::move(spareBatches().back());
-                spareBatches().pop_back();
+            auto [it, created] = batches.try_emplace(static_cast<uint32_t>(batchZ));
+            if (created && !spare.empty()) {
+                it->second = std::move(spare.back());
+                spare.pop_back();
             }
             batch = &it->second;
         }
@@ -139,12 +146,14 @@ void drawUiBatch(UiBatch& batch, RenderPass& circlePass, RenderPass& rectPass, R
     batch.textVertices.clear();
     batch.circleIndexCount = batch.rectIndexCount = batch.textIndexCount = 0;
     batch.textureCount = batch.fontCount = 0;
-    spareBatches().push_back(std::move(batch));
 }
 
-void Renderer::drawUiBatches() {
-    for (auto& [z, batch] : uiBatches)
-        drawUiBatch(batch, uiCirclePass, uiRectPass, uiTextPass);
+void UiPass::execute(std::map<uint32_t, UiBatch>& batches) {
+    for (auto& [z, batch] : batches) {
+        drawUiBatch(batch, circlePass, rectPass, textPass);
+        spare.push_back(std::move(batch));
+    }
+    batches.clear();
 }
 
 } // namespace OrbEngine

@@ -1,0 +1,41 @@
+#include "engine/renderer/passes/DepthPrePass.h"
+
+#include "engine/core/EngineContext.h"
+#include "engine/renderer/FrameData.h"
+#include "engine/renderer/Framebuffer.h"
+#include "engine/renderer/Material.h"
+#include "engine/renderer/Shader.h"
+
+namespace OrbEngine {
+
+DepthPrePass::DepthPrePass(uint32_t width, uint32_t height) {
+    FramebufferSpecification spec;
+    spec.width = width;
+    spec.height = height;
+    spec.clearColor = {0, 0, 0, 0};
+    spec.depthAttachment = true;
+    target = std::make_unique<Framebuffer>(spec);
+    pass.name = "predepth";
+    pass.shader = EngineContext::get().resourceManager->get<Shader>("preDepth");
+    pass.framebuffer = target.get();
+    pass.clearDepth = true;
+    depthOnly = std::make_unique<Material>("EmptyMaterial");
+}
+
+DepthPrePass::~DepthPrePass() = default;
+
+void DepthPrePass::resize(uint32_t width, uint32_t height) {
+    target->resize(width, height);
+}
+
+void DepthPrePass::execute(const FrameData& frame) {
+    RenderCommand::beginRenderPass(pass);
+    for (const auto& [key, command] : frame.opaque.batches) {
+        DrawCommand depth = command;
+        depth.material = depthOnly.get();
+        RenderCommand::drawBatch(depth, frame.opaque.instances.at(key));
+    }
+    RenderCommand::endRenderPass();
+}
+
+} // namespace OrbEngine

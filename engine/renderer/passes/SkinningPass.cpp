@@ -1,0 +1,51 @@
+#include "engine/renderer/passes/SkinningPass.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/core/EngineContext.h"
+#include "engine/platform/GLContext.h"
+#include "engine/renderer/FrameData.h"
+#include "engine/renderer/Shader.h"
+
+namespace OrbEngine {
+
+namespace {
+constexpr uint32_t BoneSlotBytes = MaxBones * sizeof(glm::mat4); // 6400
+} // namespace
+
+SkinningPass::SkinningPass() {
+    glCreateBuffers(1, &boneBuffer);
+    glNamedBufferData(boneBuffer, MaxSkinnedMeshes * BoneSlotBytes, nullptr, GL_DYNAMIC_DRAW);
+}
+
+SkinningPass::~SkinningPass() {
+    if (GLContext::alive())
+        glDeleteBuffers(1, &boneBuffer);
+}
+
+void SkinningPass::uploadBones(std::size_t job, const std::vector<glm::mat4>& bones) {
+    if (!bones.empty())
+        glNamedBufferSubData(boneBuffer, static_cast<GLintptr>(job * BoneSlotBytes),
+                             static_cast<GLsizeiptr>(bones.size() * sizeof(glm::mat4)), bones.data());
+}
+
+void SkinningPass::execute(const std::vector<SkinningJob>& jobs) {
+    if (jobs.empty())
+        return;
+    ComputeShader* skinning = EngineContext::get().resourceManager->get<ComputeShader>("skinning");
+    glUseProgram(skinning->program);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, boneBuffer);
+    const GLint componentIndex = skinning->uniformLocation("u_ComponentIndex");
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const SkinningJob& job = jobs[i];
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, job.boneInfluenceBuffer);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, job.sourceVertexBuffer);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 4, job.destinationVertexBuffer);
+        glUniform1i(componentIndex, static_cast<GLint>(i));
+        glDispatchCompute(job.vertexCount / 32 + 1, 1, 1);
+    }
+    // The dispatches write separate buffers: one barrier before the draws read them all.
+    glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT | GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT);
+}
+
+} // namespace OrbEngine

@@ -1,0 +1,35 @@
+#include "engine/renderer/passes/SkyPass.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/core/EngineContext.h"
+#include "engine/renderer/FrameData.h"
+#include "engine/renderer/Material.h"
+#include "engine/renderer/Shader.h"
+#include "engine/renderer/VertexArray.h"
+
+namespace OrbEngine {
+
+SkyPass::SkyPass(Framebuffer& target) {
+    pass.name = "sky";
+    pass.shader = EngineContext::get().resourceManager->get<Shader>("skybox");
+    pass.framebuffer = &target;
+    pass.depthFunction = GL_LEQUAL;
+    material = std::make_unique<Material>("skyboxMaterial");
+}
+
+SkyPass::~SkyPass() = default;
+
+void SkyPass::execute(const FrameData& frame) {
+    material->textures["u_Texture"] = {frame.prefilterTexture, 0};
+    material->floats["u_Intensity"] = frame.environmentIntensity;
+    material->floats["u_Lod"] = frame.skyLod;
+    RenderCommand::beginRenderPass(pass);
+    material->apply(*pass.shader);
+    RenderCommand::skyCube().bind();
+    glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_INT, nullptr);
+    RenderCommand::countDraw(1, 12);
+    RenderCommand::endRenderPass();
+}
+
+} // namespace OrbEngine
