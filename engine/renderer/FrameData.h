@@ -65,6 +65,8 @@ struct FrameData {
     CameraDataBlock camera{};
     std::array<glm::vec4, 6> frustumPlanes{}; // submissions outside them are not drawn
     glm::vec3 cameraPosition{0.0f};
+    float cameraNear = 0.1f;
+    const LightDataBlock* lights = nullptr; // the renderer's copy of this frame's light block
 
     // The directional light's shadow cascades; the shadow pass fits their depth ranges to the
     // casters and fills the block.

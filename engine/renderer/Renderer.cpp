@@ -101,6 +101,7 @@ void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& camera
     cameraBuffer->upload(&cameraData, sizeof cameraData);
     frame.camera = cameraData;
     frame.cameraPosition = glm::vec3(cameraWorld[3]);
+    frame.cameraNear = camera.near;
     frame.frustumPlanes = planesOf(cameraData.viewProjection);
 
     LightDataBlock& light = *lightData;
@@ -136,6 +137,7 @@ void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& camera
         e.outerAngle = s.outerAngle;
     }
     lightBuffer->upload(&light, sizeof light);
+    frame.lights = &light;
 
     const TextureCube& fallback = RenderCommand::defaultCube();
     const TextureCube& prefilter = environment.prefilterMap ? *environment.prefilterMap : fallback;

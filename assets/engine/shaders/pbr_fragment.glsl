@@ -31,8 +31,25 @@ layout(binding = 5) uniform samplerCube u_IrradianceMap;
 layout(binding = 6) uniform samplerCube u_PrefilterMap;
 layout(binding = 7) uniform sampler2D u_BrdfLut;
 layout(binding = 8) uniform sampler2DArrayShadow u_ShadowMap; // compared through the renderer's sampler
+// Per 32x32-pixel tile, two texels of four 32-bit masks: the point lights (bits 0-127) and the
+// spot lights (bits 128-255) that can reach the tile.
+layout(binding = 9) uniform usampler2D u_LightTiles;
+// This frame's point and spot lights packed for the lighting loop (the renderer fills it from the
+// light block): a light is read with a few vector loads, and its cone's cosines come ready.
+layout(std430, binding = 5) readonly buffer LightList {
+    vec4 u_PointSpheres[100]; // position, radius
+    vec4 u_PointColors[100];  // colour times intensity, falloff
+    vec4 u_SpotSpheres[100];  // position, radius
+    vec4 u_SpotColors[100];   // colour times intensity, falloff
+    vec4 u_SpotCones[100];    // unit direction, cosine of the outer angle
+    float u_SpotInnerCosines[100];
+};
+// Bit i set: the material's texture in unit i is more than the default white one. Unset units
+// are not sampled at all (white would change nothing).
+uniform int u_MaterialTextures;
 
 const float PI = 3.14159265359;
+const int LIGHT_TILE_SIZE = 32;
 const float PREFILTER_MAX_LOD = 10.0;
 
 float distributionGGX(float NdotH, float roughness) {
@@ -137,17 +154,27 @@ float rangeAttenuation(float distance, float radius, float falloff) {
 }
 
 void main() {
-    vec3 albedo = u_Mat_AlbedoColor * texture(u_Mat_AlbedoTexture, fs_in.texCoord).rgb;
-    float metalness = clamp(u_Mat_Metalness * texture(u_Mat_MetalnessTexture, fs_in.texCoord).r, 0.0, 1.0);
-    float roughness = clamp(u_Mat_Roughness * texture(u_Mat_RoughnessTexture, fs_in.texCoord).r, 0.04, 1.0);
-    vec3 emission = u_Mat_Emission * texture(u_Mat_EmissionTexture, fs_in.texCoord).rgb;
+    vec3 albedo = u_Mat_AlbedoColor;
+    if ((u_MaterialTextures & 1) != 0)
+        albedo *= texture(u_Mat_AlbedoTexture, fs_in.texCoord).rgb;
+    float metalness = u_Mat_Metalness;
+    if ((u_MaterialTextures & 4) != 0)
+        metalness *= texture(u_Mat_MetalnessTexture, fs_in.texCoord).r;
+    metalness = clamp(metalness, 0.0, 1.0);
+    float roughness = u_Mat_Roughness;
+    if ((u_MaterialTextures & 8) != 0)
+        roughness *= texture(u_Mat_RoughnessTexture, fs_in.texCoord).r;
+    roughness = clamp(roughness, 0.04, 1.0);
+    vec3 emission = u_Mat_Emission;
+    if ((u_MaterialTextures & 16) != 0)
+        emission *= texture(u_Mat_EmissionTexture, fs_in.texCoord).rgb;
 
     vec3 N = normalize(fs_in.normal);
     vec3 V = normalize(u_CameraPosition.xyz - fs_in.worldPosition);
     if (dot(N, V) < 0.0 && !gl_FrontFacing)
         N = -N;
     vec3 geometricNormal = N;
-    if (u_Mat_UseNormals) {
+    if (u_Mat_UseNormals && (u_MaterialTextures & 2) != 0) {
         vec3 T = fs_in.tangent;
         vec3 B = fs_in.bitangent;
         if (dot(T, T) > 1e-8 && dot(B, B) > 1e-8) {
@@ -165,28 +192,43 @@ void main() {
         float visible = dot(N, L) > 0.0 ? shadowFactor(geometricNormal, L) : 0.0;
         color += visible * shade(N, V, L, radiance, albedo, metalness, roughness, F0);
     }
-    for (int i = 0; i < u_PointLightCount; ++i) {
-        vec3 toLight = u_PointLights[i].position.xyz - fs_in.worldPosition;
-        float distance = length(toLight);
-        if (distance >= u_PointLights[i].radius)
-            continue;
-        float attenuation = rangeAttenuation(distance, u_PointLights[i].radius, u_PointLights[i].falloff);
-        vec3 radiance = u_PointLights[i].color.rgb * u_PointLights[i].intensity * attenuation;
-        color += shade(N, V, toLight / max(distance, 1e-4), radiance, albedo, metalness, roughness, F0);
+    ivec2 tile = ivec2(gl_FragCoord.xy) / LIGHT_TILE_SIZE;
+    uvec4 pointMasks = texelFetch(u_LightTiles, ivec2(tile.x * 2, tile.y), 0);
+    uvec4 spotMasks = texelFetch(u_LightTiles, ivec2(tile.x * 2 + 1, tile.y), 0);
+    for (int word = 0; word < 4; ++word) {
+        uint bits = pointMasks[word];
+        while (bits != 0u) {
+            int i = word * 32 + findLSB(bits);
+            bits &= bits - 1u;
+            vec4 sphere = u_PointSpheres[i];
+            vec3 toLight = sphere.xyz - fs_in.worldPosition;
+            float distance = length(toLight);
+            if (distance >= sphere.w)
+                continue;
+            vec4 light = u_PointColors[i];
+            vec3 radiance = light.rgb * rangeAttenuation(distance, sphere.w, light.w);
+            color += shade(N, V, toLight / max(distance, 1e-4), radiance, albedo, metalness, roughness, F0);
+        }
     }
-    for (int i = 0; i < u_SpotLightCount; ++i) {
-        vec3 toLight = u_SpotLights[i].position.xyz - fs_in.worldPosition;
-        float distance = length(toLight);
-        if (distance >= u_SpotLights[i].radius)
-            continue;
-        vec3 L = toLight / max(distance, 1e-4);
-        float cosAngle = dot(-L, normalize(u_SpotLights[i].direction.xyz));
-        float cone = smoothstep(cos(u_SpotLights[i].outerAngle), cos(u_SpotLights[i].innerAngle), cosAngle);
-        if (cone <= 0.0)
-            continue;
-        float attenuation = rangeAttenuation(distance, u_SpotLights[i].radius, u_SpotLights[i].falloff);
-        vec3 radiance = u_SpotLights[i].color.rgb * u_SpotLights[i].intensity * attenuation * cone;
-        color += shade(N, V, L, radiance, albedo, metalness, roughness, F0);
+    for (int word = 0; word < 4; ++word) {
+        uint bits = spotMasks[word];
+        while (bits != 0u) {
+            int i = word * 32 + findLSB(bits);
+            bits &= bits - 1u;
+            vec4 sphere = u_SpotSpheres[i];
+            vec3 toLight = sphere.xyz - fs_in.worldPosition;
+            float distance = length(toLight);
+            if (distance >= sphere.w)
+                continue;
+            vec3 L = toLight / max(distance, 1e-4);
+            vec4 cone = u_SpotCones[i];
+            float inside = smoothstep(cone.w, u_SpotInnerCosines[i], dot(-L, cone.xyz));
+            if (inside <= 0.0)
+                continue;
+            vec4 light = u_SpotColors[i];
+            vec3 radiance = light.rgb * rangeAttenuation(distance, sphere.w, light.w) * inside;
+            color += shade(N, V, L, radiance, albedo, metalness, roughness, F0);
+        }
     }
 
     // Image-based lighting (split sum); nothing to add without a sky.

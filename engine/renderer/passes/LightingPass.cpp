@@ -1,8 +1,13 @@
 #include "engine/renderer/passes/LightingPass.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <epoxy/gl.h>
 
 #include "engine/core/EngineContext.h"
+#include "engine/platform/GLContext.h"
+#include "engine/renderer/Material.h"
 #include "engine/renderer/FrameData.h"
 #include "engine/renderer/Framebuffer.h"
 #include "engine/renderer/Shader.h"
@@ -26,9 +31,62 @@ LightingPass::LightingPass(uint32_t width, uint32_t height, uint32_t depthTextur
     pass.clearColor = true;
     pass.depthWrite = false;
     pass.depthFunction = GL_LEQUAL;
+    tiles.resize(static_cast<int>(width), static_cast<int>(height));
+    createTileTexture();
+    lightList = std::make_unique<LightList>();
+    glCreateBuffers(1, &lightListBuffer);
+    glNamedBufferData(lightListBuffer, sizeof(LightList), nullptr, GL_DYNAMIC_DRAW);
 }
 
-LightingPass::~LightingPass() = default;
+LightingPass::~LightingPass() {
+    if (!GLContext::alive())
+        return;
+    glDeleteTextures(1, &tileTexture);
+    glDeleteBuffers(1, &lightListBuffer);
+}
+
+void LightingPass::uploadLights(const LightDataBlock& lights) {
+    LightList& list = *lightList;
+    for (int i = 0; i < lights.pointLightCount; ++i) {
+        const PointLightEntry& p = lights.pointLights[i];
+        list.pointSpheres[i] = glm::vec4(glm::vec3(p.position), p.radius);
+        list.pointColors[i] = glm::vec4(glm::vec3(p.color) * p.intensity, p.falloff);
+    }
+    for (int i = 0; i < lights.spotLightCount; ++i) {
+        const SpotLightEntry& s = lights.spotLights[i];
+        list.spotSpheres[i] = glm::vec4(glm::vec3(s.position), s.radius);
+        list.spotColors[i] = glm::vec4(glm::vec3(s.color) * s.intensity, s.falloff);
+        const glm::vec3 direction(s.direction);
+        const float length = glm::length(direction);
+        list.spotCones[i] = glm::vec4(length > 0.0f ? direction / length : direction, std::cos(s.outerAngle));
+        list.spotInnerCosines[i] = std::cos(s.innerAngle);
+    }
+    // Only the entries in use go up; the shader never reads past the counts.
+    auto upload = [&](const void* first, std::size_t bytes) {
+        if (bytes)
+            glNamedBufferSubData(lightListBuffer,
+                                 reinterpret_cast<const char*>(first) - reinterpret_cast<const char*>(&list),
+                                 static_cast<GLsizeiptr>(bytes), first);
+    };
+    const auto points = static_cast<std::size_t>(lights.pointLightCount);
+    const auto spots = static_cast<std::size_t>(lights.spotLightCount);
+    upload(list.pointSpheres, points * sizeof(glm::vec4));
+    upload(list.pointColors, points * sizeof(glm::vec4));
+    upload(list.spotSpheres, spots * sizeof(glm::vec4));
+    upload(list.spotColors, spots * sizeof(glm::vec4));
+    upload(list.spotCones, spots * sizeof(glm::vec4));
+    upload(list.spotInnerCosines, spots * sizeof(float));
+}
+
+void LightingPass::createTileTexture() {
+    if (tileTexture)
+        glDeleteTextures(1, &tileTexture);
+    glCreateTextures(GL_TEXTURE_2D, 1, &tileTexture);
+    glTextureStorage2D(tileTexture, 1, GL_RGBA32UI, tiles.tilesX * 2, tiles.tilesY);
+    // Integer textures are complete only with nearest filtering.
+    glTextureParameteri(tileTexture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTextureParameteri(tileTexture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
 
 uint32_t LightingPass::colorTexture() const {
     return target->colorTextures[0];
@@ -43,18 +101,39 @@ void LightingPass::resize(uint32_t width, uint32_t height, uint32_t depthTexture
     target->resize(width, height);
     glNamedFramebufferTexture(target->id, GL_DEPTH_ATTACHMENT, depthTexture, 0);
     target->depthTexture = depthTexture;
+    tiles.resize(static_cast<int>(width), static_cast<int>(height));
+    createTileTexture();
 }
 
 void LightingPass::execute(const FrameData& frame, const ShadowPass& shadows) {
+    if (frame.lights) {
+        tiles.build(*frame.lights, frame.camera.viewProjection, frame.cameraNear);
+        uploadLights(*frame.lights);
+    } else {
+        std::fill(tiles.masks.begin(), tiles.masks.end(), 0u);
+    }
+    glTextureSubImage2D(tileTexture, 0, 0, 0, tiles.tilesX * 2, tiles.tilesY, GL_RGBA_INTEGER,
+                        GL_UNSIGNED_INT, tiles.masks.data());
+
     RenderCommand::beginRenderPass(pass);
+    glBindTextureUnit(9, tileTexture);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 5, lightListBuffer);
+    const GLint materialTextures = pass.shader->uniformLocation("u_MaterialTextures");
+    const uint32_t white = RenderCommand::whiteTexture();
     glBindTextureUnit(5, frame.irradianceTexture);
     glBindTextureUnit(6, frame.prefilterTexture);
     glBindTextureUnit(7, RenderCommand::brdfLookupTexture().id);
     glUniform1f(pass.shader->uniformLocation("u_EnvironmentIntensity"), frame.environmentIntensity);
     glBindTextureUnit(8, shadows.shadowMap);
     glBindSampler(8, shadows.sampler);
-    for (const auto& [key, command] : frame.opaque.batches)
+    for (const auto& [key, command] : frame.opaque.batches) {
+        GLint used = 0;
+        for (const auto& [sampler, binding] : command.material->textures)
+            if (binding.unit < 5 && binding.texture != white)
+                used |= 1 << binding.unit;
+        glUniform1i(materialTextures, used);
         RenderCommand::drawBatch(command, frame.opaque.instances.at(key));
+    }
     glBindSampler(8, 0);
     RenderCommand::endRenderPass();
 }

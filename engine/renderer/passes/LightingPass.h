@@ -1,13 +1,19 @@
 // The lighting pass: every visible opaque batch shaded with the physically based program (the
 // directional light with its cascaded shadows, point and spot lights, the sky's image-based
-// light, emission) into a floating-point colour image that shares the pre-pass's depth. The sky
-// and the debug overlays draw into the same target afterwards. Owns the target and its colour
-// texture; resizing replaces the texture (the GL name changes).
+// light, emission) into a floating-point colour image that shares the pre-pass's depth. A pixel
+// is shaded with the lights of its screen tile only (LightTiles.h), and a material's default
+// white textures are not sampled. The sky and the debug overlays draw into the same target
+// afterwards. Owns the target, its colour texture and the light-tile texture; resizing replaces
+// both textures (the GL names change).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include <glm/vec4.hpp>
+
+#include "engine/renderer/LightTiles.h"
+#include "engine/renderer/RenderBlocks.h"
 #include "engine/renderer/RenderCommand.h"
 
 namespace OrbEngine {
@@ -29,9 +35,26 @@ public:
 
     uint32_t colorTexture() const; // RGBA16F, linear radiance
     std::unique_ptr<Framebuffer> target;
+    LightTiles tiles;
+
+    // The shader's LightList block (std430): the lights packed for the lighting loop.
+    struct LightList {
+        glm::vec4 pointSpheres[MaxPointLights]; // position, radius
+        glm::vec4 pointColors[MaxPointLights];  // colour times intensity, falloff
+        glm::vec4 spotSpheres[MaxSpotLights];
+        glm::vec4 spotColors[MaxSpotLights];
+        glm::vec4 spotCones[MaxSpotLights]; // unit direction, cosine of the outer angle
+        float spotInnerCosines[MaxSpotLights];
+    };
 
 private:
+    void createTileTexture();
+    void uploadLights(const LightDataBlock& lights);
+
     RenderPass pass;
+    uint32_t tileTexture = 0; // RGBA32UI, two texels per tile
+    uint32_t lightListBuffer = 0;
+    std::unique_ptr<LightList> lightList;
 };
 
 } // namespace OrbEngine

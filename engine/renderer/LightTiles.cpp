@@ -1,0 +1,70 @@
+#include "engine/renderer/LightTiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/vec4.hpp>
+
+namespace OrbEngine {
+
+void LightTiles::resize(int width, int height) {
+    tilesX = std::max(1, (width + LightTileSize - 1) / LightTileSize);
+    tilesY = std::max(1, (height + LightTileSize - 1) / LightTileSize);
+    masks.assign(static_cast<std::size_t>(tilesX * tilesY * 8), 0u);
+}
+
+bool LightTiles::tileRange(const glm::vec3& centre, float radius, const glm::mat4& viewProjection, float near,
+                           std::array<int, 4>& range) const {
+    // The eight corners of the sphere's box, projected: their rectangle holds the sphere. A
+    // corner at or behind the near plane could land anywhere, so the whole screen counts.
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    bool allBehind = true, anyBehind = false;
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner = centre + radius * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        const glm::vec4 clip = viewProjection * glm::vec4(corner, 1.0f);
+        if (clip.w <= near * 0.5f) {
+            anyBehind = true;
+            continue;
+        }
+        allBehind = false;
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        lo = glm::min(lo, ndc);
+        hi = glm::max(hi, ndc);
+    }
+    if (allBehind)
+        return false;
+    if (anyBehind) {
+        lo = glm::vec2(-1.0f);
+        hi = glm::vec2(1.0f);
+    }
+    if (hi.x < -1.0f || hi.y < -1.0f || lo.x > 1.0f || lo.y > 1.0f)
+        return false;
+    lo = glm::clamp(lo, glm::vec2(-1.0f), glm::vec2(1.0f));
+    hi = glm::clamp(hi, glm::vec2(-1.0f), glm::vec2(1.0f));
+    auto tileOf = [](float ndc, int tiles) {
+        return std::clamp(static_cast<int>(std::floor((ndc * 0.5f + 0.5f) * static_cast<float>(tiles))), 0,
+                          tiles - 1);
+    };
+    range = {tileOf(lo.x, tilesX), tileOf(hi.x, tilesX), tileOf(lo.y, tilesY), tileOf(hi.y, tilesY)};
+    return true;
+}
+
+void LightTiles::build(const LightDataBlock& lights, const glm::mat4& viewProjection, float near) {
+    std::fill(masks.begin(), masks.end(), 0u);
+    auto mark = [&](const glm::vec4& position, float radius, int bit) {
+        std::array<int, 4> range{};
+        if (!(radius > 0.0f) || !tileRange(glm::vec3(position), radius, viewProjection, near, range))
+            return;
+        const std::size_t word = static_cast<std::size_t>(bit / 32);
+        const uint32_t flag = 1u << (bit % 32);
+        for (int y = range[2]; y <= range[3]; ++y)
+            for (int x = range[0]; x <= range[1]; ++x)
+                masks[static_cast<std::size_t>(y * tilesX + x) * 8 + word] |= flag;
+    };
+    for (int i = 0; i < lights.pointLightCount; ++i)
+        mark(lights.pointLights[i].position, lights.pointLights[i].radius, i);
+    for (int i = 0; i < lights.spotLightCount; ++i)
+        mark(lights.spotLights[i].position, lights.spotLights[i].radius, 128 + i);
+}
+
+} // namespace OrbEngine

@@ -1,0 +1,106 @@
+#include "engine/renderer/LightTiles.h"
+
+#include <memory>
+#include <random>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+using namespace OrbEngine;
+
+namespace {
+
+// A 640x320 screen (20x10 tiles) seen by a camera at the origin looking down -Z.
+struct TileFixture {
+    static constexpr int Width = 640, Height = 320;
+    static constexpr float Near = 0.1f;
+    glm::mat4 projection = glm::perspective(glm::radians(60.0f), 2.0f, Near, 100.0f);
+    glm::mat4 view =
+        glm::lookAt(glm::vec3(0.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0, 1, 0));
+    std::unique_ptr<LightDataBlock> lights = std::make_unique<LightDataBlock>();
+    LightTiles tiles;
+
+    TileFixture() { tiles.resize(Width, Height); }
+
+    void addPoint(glm::vec3 at, float radius) {
+        PointLightEntry& light = lights->pointLights[lights->pointLightCount++];
+        light.position = glm::vec4(at, 1.0f);
+        light.radius = radius;
+    }
+    void addSpot(glm::vec3 at, float radius) {
+        SpotLightEntry& light = lights->spotLights[lights->spotLightCount++];
+        light.position = glm::vec4(at, 1.0f);
+        light.radius = radius;
+    }
+    void build() { tiles.build(*lights, projection * view, Near); }
+    bool marked(int tileX, int tileY, int bit) const {
+        return tiles.masks[static_cast<std::size_t>(tileY * tiles.tilesX + tileX) * 8 + bit / 32] &
+               (1u << (bit % 32));
+    }
+    int markedCount(int bit) const {
+        int count = 0;
+        for (int y = 0; y < tiles.tilesY; ++y)
+            for (int x = 0; x < tiles.tilesX; ++x)
+                count += marked(x, y, bit) ? 1 : 0;
+        return count;
+    }
+    // Whether the view ray through pixel (px, py) (from the bottom left) meets the sphere.
+    bool rayHits(float px, float py, glm::vec3 centre, float radius) const {
+        const glm::vec2 ndc(px / Width * 2.0f - 1.0f, py / Height * 2.0f - 1.0f);
+        const glm::vec4 far = glm::inverse(projection * view) * glm::vec4(ndc, 1.0f, 1.0f);
+        const glm::vec3 direction = glm::normalize(glm::vec3(far) / far.w);
+        const float along = glm::max(glm::dot(centre, direction), Near);
+        return glm::length(centre - along * direction) <= radius || glm::length(centre) <= radius;
+    }
+};
+
+} // namespace
+
+TEST(LightTiles, GridCoversPartialTiles) {
+    LightTiles tiles;
+    tiles.resize(1280, 720);
+    EXPECT_EQ(tiles.tilesX, 40);
+    EXPECT_EQ(tiles.tilesY, 23); // 720 / 32 = 22.5: the top row is a partial tile
+    EXPECT_EQ(tiles.masks.size(), 40u * 23u * 8u);
+}
+
+TEST(LightTiles, LightsOutOfViewMarkNothingAndEnclosingLightsMarkEverything) {
+    TileFixture f;
+    f.addPoint({0.0f, 0.0f, 5.0f}, 2.0f);   // behind the camera
+    f.addPoint({40.0f, 0.0f, -5.0f}, 2.0f); // far to the right
+    f.addPoint({0.0f, 0.0f, -3.0f}, 0.0f);  // no reach
+    f.addPoint({0.5f, 0.0f, 0.5f}, 3.0f);   // the camera stands inside it
+    f.addSpot({0.0f, 0.0f, -10.0f}, 1.0f);  // spot lights use bits from 128
+    f.build();
+    EXPECT_EQ(f.markedCount(0), 0);
+    EXPECT_EQ(f.markedCount(1), 0);
+    EXPECT_EQ(f.markedCount(2), 0);
+    EXPECT_EQ(f.markedCount(3), 200);
+    EXPECT_GT(f.markedCount(128), 0);
+    EXPECT_LT(f.markedCount(128), 20);
+    EXPECT_EQ(f.markedCount(4), 0);
+}
+
+// The masks may include tiles a light cannot reach, never leave out one it can: any pixel
+// whose view ray meets a light's sphere lies in a tile that names the light.
+TEST(LightTiles, EveryPixelALightCanReachIsInAMarkedTile) {
+    TileFixture f;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> across(-12.0f, 12.0f), depth(-30.0f, 2.0f), size(0.2f, 4.0f);
+    std::vector<std::pair<glm::vec3, float>> spheres;
+    for (int i = 0; i < 100; ++i) {
+        spheres.push_back({{across(random), across(random) * 0.5f, depth(random)}, size(random)});
+        f.addPoint(spheres.back().first, spheres.back().second);
+    }
+    f.build();
+    int missed = 0, covered = 0;
+    for (int i = 0; i < 100; ++i)
+        for (int py = 2; py < TileFixture::Height; py += 8)
+            for (int px = 2; px < TileFixture::Width; px += 8)
+                if (f.rayHits(px + 0.5f, py + 0.5f, spheres[i].first, spheres[i].second)) {
+                    ++covered;
+                    missed += f.marked(px / LightTileSize, py / LightTileSize, i) ? 0 : 1;
+                }
+    EXPECT_GT(covered, 1000);
+    EXPECT_EQ(missed, 0);
+}
