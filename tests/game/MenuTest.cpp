@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -13,11 +18,15 @@ using namespace OrbEngine;
 
 namespace {
 // The centre of a rectangle's hit box.
-glm::vec2 centreOf(const UiRect& rect) { return {(rect.bounds.x + rect.bounds.z) / 2, (rect.bounds.y + rect.bounds.w) / 2}; }
+glm::vec2 centreOf(const UiRect& rect) {
+    return {(rect.bounds.x + rect.bounds.z) / 2, (rect.bounds.y + rect.bounds.w) / 2};
+}
 
 struct StartScreen : ::testing::Test {
     OrbTest::GameFixture game{"scenes/start_scene.xml", 640, 360};
-    UiCanvasComponent& canvas() { return game.scene().get<UiCanvasComponent>(game.scene().findEntity("canvas")); }
+    UiCanvasComponent& canvas() {
+        return game.scene().get<UiCanvasComponent>(game.scene().findEntity("canvas"));
+    }
     UiRect& button(const char* id) { return *canvas().get<UiRect>(id); }
 };
 } // namespace
@@ -49,6 +58,77 @@ TEST_F(StartScreen, ControlsOverlayAndItsClosingClick) {
     game.click(exit.x, exit.y);
     EXPECT_FALSE(game.app->running);
 }
+
+namespace {
+
+struct WindowSize {
+    int width;
+    int height;
+};
+
+// The open controls overlay, drawn at one of the window sizes the game supports.
+class ControlsOverlayPicture : public ::testing::TestWithParam<WindowSize> {};
+
+} // namespace
+
+TEST_P(ControlsOverlayPicture, HidesTheMenuBehindTheLegend) {
+    const auto [width, height] = GetParam();
+    OrbTest::GameFixture game{"scenes/start_scene.xml", width, height};
+    auto& canvas = game.scene().get<UiCanvasComponent>(game.scene().findEntity("canvas"));
+    // The pointer rests on CONTROLS: its hover outline and red label are on behind the overlay.
+    const glm::vec2 controls = centreOf(*canvas.get<UiRect>("controlsButton"));
+    game.moveMouse(controls.x, controls.y);
+    game.click(controls.x, controls.y);
+    ASSERT_TRUE(canvas.contains("controlsImage"));
+    ASSERT_EQ(canvas.get<UiRect>("controlsButton")->lineWidth, 5.0f);
+
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * 4); // rows from the bottom
+    game.app->drawFrames = true;
+    game.app->onFrameRendered = [&] {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    };
+    game.frames(1);
+    game.app->onFrameRendered = nullptr;
+
+    // The legend image spans 17.5..82.5 % of the width and 10..90 % of the height; it is 1280 x 800.
+    // Empty stretches of its panel lie over the title, the subtitle, and the PLAY and CONTROLS
+    // buttons: there every pixel must be the panel's own colour.
+    const glm::ivec3 panel(241, 243, 248);
+    struct Area {
+        const char* behind;
+        float left, top, right, bottom; // legend image pixels
+    };
+    for (const Area& area : {Area{"the title", 300, 10, 980, 34}, Area{"the subtitle", 620, 140, 680, 190},
+                             Area{"PLAY and CONTROLS", 615, 320, 685, 560}}) {
+        int wrong = 0;
+        glm::ivec3 example(0);
+        const auto toX = [&](float u) { return static_cast<int>(width * (0.175f + 0.65f * u / 1280.0f)); };
+        const auto toY = [&](float v) { return static_cast<int>(height * (0.10f + 0.80f * v / 800.0f)); };
+        for (int y = toY(area.top); y <= toY(area.bottom); ++y) {
+            for (int x = toX(area.left); x <= toX(area.right); ++x) {
+                const uint8_t* p = &pixels[(static_cast<std::size_t>(height - 1 - y) * width + x) * 4];
+                const glm::ivec3 colour(p[0], p[1], p[2]);
+                const glm::ivec3 d = glm::abs(colour - panel);
+                if (std::max({d.r, d.g, d.b}) > 3) {
+                    if (wrong++ == 0)
+                        example = colour;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << width << "x" << height << ": behind the legend, over " << area.behind << ", "
+                            << wrong << " pixels are not the panel colour, e.g. " << example.r << " "
+                            << example.g << " " << example.b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ControlsOverlayPicture,
+                         ::testing::Values(WindowSize{960, 540}, WindowSize{1280, 720}, WindowSize{800, 600}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 TEST_F(StartScreen, PlayOnTheBorderLoadsTheGame) {
     const UiRect& play = button("playButton");
