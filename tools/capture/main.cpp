@@ -36,6 +36,8 @@
 #include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/core/XMLFile.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/platform/Window.h"
 #include "engine/renderer/RenderCommand.h"
@@ -48,6 +50,12 @@
 using namespace OrbEngine;
 
 namespace {
+
+// The empty scene the window opens on when the run is scripted (held in the XML cache only).
+constexpr const char* CaptureStartScene = "assets/game/capture/empty.xml";
+constexpr const char* CaptureStartSceneText =
+    "<Scene><Entity><Components><TransformComponent position=\"0 0 0\" rotation=\"0 0 0\" scale=\"1 1 1\"/>"
+    "<CameraComponent primary=\"true\"/></Components></Entity></Scene>";
 
 struct Options {
     std::string scene;
@@ -204,13 +212,24 @@ int main(int argc, char** argv) {
         values.window.height = options.height;
     }
     app->fixedFrameTime = options.dt;
-    app->init(values);
 
     ScriptedInput input;
-    if (!options.input.empty() && !input.load(options.input))
+    const bool scripted = !options.input.empty();
+    if (scripted && !input.load(options.input))
         return 1;
-    if (!options.input.empty())
+    if (scripted) {
+        // Scripts read the pointer when they are created (the player keeps it to turn the camera
+        // by its travel), so the scene is built only once the pointer is the script's: the window
+        // opens on an empty scene, and the real one replaces it before the first frame.
+        EngineContext::get().resourceManager->add<XMLFile>(CaptureStartScene,
+                                                           XMLFile::fromString(CaptureStartSceneText));
+        values.startScene = CaptureStartScene;
+    }
+    app->init(values);
+    if (scripted) {
         app->window->useScriptedInput();
+        app->sceneManager->loadScene(options.scene);
+    }
 
     struct Sample {
         double frame = 0, update = 0, render = 0;
