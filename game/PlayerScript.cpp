@@ -39,8 +39,12 @@ glm::vec3 lookDirection(float pitch, float yaw) {
     return glm::normalize(glm::quat(glm::vec3(pitch, yaw, 0.0f)) * glm::vec3(0, 0, -1));
 }
 
-UiLength vw(float percent) { return {percent / 100.0f, LengthUnit::ViewportWidth}; }
-UiLength vh(float percent) { return {percent / 100.0f, LengthUnit::ViewportHeight}; }
+UiLength vw(float percent) {
+    return {percent / 100.0f, LengthUnit::ViewportWidth};
+}
+UiLength vh(float percent) {
+    return {percent / 100.0f, LengthUnit::ViewportHeight};
+}
 
 } // namespace
 
@@ -71,7 +75,8 @@ Entity PlayerScript::playerMesh() {
 Entity PlayerScript::camera() {
     const auto& children = scene->getChildren(entity);
     if (children.empty() || !scene->has<CameraComponent>(children.front()))
-        FatalError(scene->name + ": the first child of entity \"player\" must be the camera (CameraComponent)");
+        FatalError(scene->name +
+                   ": the first child of entity \"player\" must be the camera (CameraComponent)");
     return children.front();
 }
 
@@ -84,7 +89,8 @@ void PlayerScript::onCreate() {
     requireElement<UiRect>(*scene, ui, "coinsAmount", "UiRect");
     for (int life = 0; life < static_cast<int>(lives); ++life)
         if (!ui.contains("live" + std::to_string(life)))
-            FatalError(scene->name + ": the canvas needs an element with id \"live" + std::to_string(life) + "\"");
+            FatalError(scene->name + ": the canvas needs an element with id \"live" + std::to_string(life) +
+                       "\"");
     controller();
 
     Input::setCursorMode(CursorMode::Disabled);
@@ -236,7 +242,8 @@ void PlayerScript::shoot() {
     mesh.material = "Projectiles";
     mesh.castShadows = true;
     scene->createComponent(projectile, mesh);
-    scene->createComponent(projectile, PointLightDesc{{10 / 255.0f, 23 / 255.0f, 87 / 255.0f}, 1.5f, 4.0f, 0.8f});
+    scene->createComponent(projectile,
+                           PointLightDesc{{10 / 255.0f, 23 / 255.0f, 87 / 255.0f}, 1.5f, 4.0f, 0.8f});
     SphereColliderDesc collider;
     collider.radius = 1.0f;
     collider.material = "projectiles";
@@ -244,6 +251,11 @@ void PlayerScript::shoot() {
     scene->createComponent(projectile, ScriptDesc{"projectileScript"});
     RigidBodyDesc body{true, false, false, 5.0f, 0.25f, 0.5f, true};
     RigidBodyComponent& rigid = scene->createComponent(projectile, body);
+    // The shot starts inside the player's capsule: the character must not step out of it (that
+    // shoved the player about 0.6 m sideways) nor stop at it.
+    PhysicsController& character = controller();
+    std::erase_if(character.passThrough, [this](Entity shot) { return !scene->exists(shot); });
+    character.passThrough.insert(projectile);
 
     const glm::vec3 v = lookDirection(std::max(pitch + 0.25f, 0.0f), yaw);
     if (rigid.actor && rigid.actor->isDynamic() && !rigid.actor->isKinematic())

@@ -102,6 +102,39 @@ TEST_F(Player, SevenClicksFireSixAndAmmunitionRefills) {
     EXPECT_EQ(projectiles(), 1u);
 }
 
+TEST_F(Player, ShootingWhileWalkingLeavesTheWalkUnchanged) {
+    skipCountdown();
+    game.moveMouse(160, 90); // clicks below happen where the pointer already is: no turning
+    game.frames(1, Step);
+    PhysicsController& character =
+        *game.scene().get<CharacterControllerComponent>(game.scene().findEntity("player")).controller;
+    const glm::vec3 start = character.getPosition();
+    // Backwards, away from the ghost house, with and without a shot every eighth frame.
+    auto walk = [&](bool shooting) {
+        character.teleport(start);
+        game.frames(30, Step);
+        std::vector<glm::vec3> path;
+        game.keyDown(GLFW_KEY_S);
+        for (int frame = 0; frame < 40; ++frame) {
+            if (shooting && frame % 8 == 0)
+                game.click(160, 90);
+            game.frames(1, Step);
+            path.push_back(position());
+        }
+        game.keyUp(GLFW_KEY_S);
+        return path;
+    };
+    const std::vector<glm::vec3> plain = walk(false);
+    player().regenTimer = 0.0f; // no refill during the second walk
+    const std::vector<glm::vec3> shooting = walk(true);
+    EXPECT_EQ(player().projectiles, 1u) << "five shots fired";
+    EXPECT_GT(glm::distance(plain.front(), plain.back()), 4.0f);
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        ASSERT_NEAR(glm::distance(plain[i], shooting[i]), 0.0f, 1e-4f)
+            << "frame " << i << ": at " << shooting[i].x << ", " << shooting[i].z << " instead of "
+            << plain[i].x << ", " << plain[i].z;
+}
+
 TEST_F(Player, ScrollZoomIsClamped) {
     for (int i = 0; i < 4; ++i)
         game.scroll(1.0f);
