@@ -166,3 +166,36 @@ TEST(FrameRateReadout, F3ShowsAndHidesAndAveragesSixFrames) {
     EXPECT_FALSE(canvas.contains("fps"));
     EXPECT_EQ(fps->text, nullptr);
 }
+
+namespace {
+// The smallest box (x0, y0, x1, y1) around an element's vertices.
+glm::vec4 boxOf(const UiElement& element) {
+    glm::vec4 box(1e9f, 1e9f, -1e9f, -1e9f);
+    for (const glm::vec4& v : element.vertices())
+        box = {std::min(box.x, v.x), std::min(box.y, v.y), std::max(box.z, v.x), std::max(box.w, v.y)};
+    return box;
+}
+} // namespace
+
+TEST(FrameRateReadout, ZeroLengthFramesAndThePlaceOnTheHud) {
+    OrbTest::GameFixture game{"scenes/game_scene.xml"};
+    auto& canvas = game.scene().get<UiCanvasComponent>(game.scene().findEntity("inGameCanvas"));
+    game.keyDown(GLFW_KEY_F3);
+    game.keyUp(GLFW_KEY_F3);
+    // Shown in the frame right after a scene switch, which has no length: no division by zero.
+    game.frames(7, 0.0f);
+    const std::string text = canvas.get<UiText>("fps")->text;
+    EXPECT_TRUE(text.find_first_not_of("0123456789") == std::string::npos) << "reads \"" << text << "\"";
+    game.frames(6, 0.02f);
+    EXPECT_EQ(canvas.get<UiText>("fps")->text, "50");
+    // It covers nothing of the HUD.
+    const glm::vec4 readout = boxOf(*canvas.get<UiText>("fps"));
+    for (const auto& [id, element] : canvas.elements) {
+        if (id == "fps" || element->vertices().empty())
+            continue;
+        const glm::vec4 other = boxOf(*element);
+        const bool apart =
+            readout.z <= other.x || other.z <= readout.x || readout.w <= other.y || other.w <= readout.y;
+        EXPECT_TRUE(apart) << "the readout overlaps \"" << id << "\"";
+    }
+}
