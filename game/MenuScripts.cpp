@@ -16,14 +16,21 @@ namespace Game {
 
 void MenuScript::onCreate() {
     Input::setCursorMode(CursorMode::Normal);
-    UiCanvasComponent& ui = canvas();
-    for (const std::string& name : buttonNames) {
-        requireElement<UiRect>(*scene, ui, name + "Button", "UiRect");
-        requireElement<UiText>(*scene, ui, name + "Text", "UiText");
-    }
 }
 
-UiCanvasComponent& MenuScript::canvas() { return requireComponent<UiCanvasComponent>(*scene, "canvas", "UiCanvasComponent"); }
+UiCanvasComponent& MenuScript::canvas() {
+    // Looked up when first needed, not at creation: the script's entity may come before
+    // "canvas" in the scene file.
+    UiCanvasComponent& ui = requireComponent<UiCanvasComponent>(*scene, "canvas", "UiCanvasComponent");
+    if (!buttonsChecked) {
+        for (const std::string& name : buttonNames) {
+            requireElement<UiRect>(*scene, ui, name + "Button", "UiRect");
+            requireElement<UiText>(*scene, ui, name + "Text", "UiText");
+        }
+        buttonsChecked = true;
+    }
+    return ui;
+}
 
 bool MenuScript::inside(const std::string& name, float x, float y) {
     return canvas().get<UiRect>(name + "Button")->containsPoint({x, y});
@@ -77,7 +84,7 @@ void StartScript::openControls() {
     const std::string imagePath = gamePath("controls.png");
     if (!resources.has<Texture2D>(imagePath))
         resources.add<Texture2D>(imagePath, std::make_unique<Texture2D>(imagePath, false, TextureWrap::Repeat,
-                                                                         TextureFilter::Linear, 1.0f));
+                                                                        TextureFilter::Linear, 1.0f));
     UiRect& image = ui.createRect("controlsImage");
     image.width = vw(65);
     image.height = vh(80);

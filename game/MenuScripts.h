@@ -1,7 +1,7 @@
 // The menu screens. StartScript runs the start screen (Play, Controls with its overlay, Exit);
 // EndScript runs the win and lost screens (Again, Exit). Both expect an entity "canvas" whose
 // canvas holds each button as a UiRect "<name>Button" with its label UiText "<name>Text", and
-// check that when they are created.
+// check that when they first need them (the script may sit on any entity, before "canvas" too).
 #pragma once
 
 #include <string>
@@ -30,6 +30,7 @@ protected:
 
 private:
     std::vector<std::string> buttonNames;
+    bool buttonsChecked = false;
 };
 
 class StartScript : public MenuScript {

@@ -8,6 +8,9 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/core/XMLFile.h"
 #include "engine/renderer/Texture.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/SceneManager.h"
@@ -135,6 +138,37 @@ TEST_F(StartScreen, PlayOnTheBorderLoadsTheGame) {
     game.click(play.bounds.x, play.bounds.y);
     // The button's release is the next event: it makes the requested scene active.
     EXPECT_EQ(game.scene().name, "assets/game/scenes/game_scene.xml");
+}
+
+TEST(MenuScripts, TheScriptMayComeBeforeTheCanvas) {
+    auto& resources = *EngineContext::get().resourceManager;
+    resources.add<XMLFile>("assets/game/test/menu_before_canvas.xml", XMLFile::fromString(R"(
+        <Scene>
+          <Entity id="camera"><Components>
+            <TransformComponent position="0 0 0" rotation="0 0 0" scale="1 1 1"/>
+            <CameraComponent primary="true"/></Components></Entity>
+          <Entity id="menu"><Components>
+            <TransformComponent position="0 0 0" rotation="0 0 0" scale="1 1 1"/>
+            <ScriptComponent script-name="startScript"/></Components></Entity>
+          <Entity id="canvas"><Components>
+            <TransformComponent position="0 0 0" rotation="0 0 0" scale="1 1 1"/>
+            <UiCanvasComponent>
+              <UiRect id="playButton" width="20vw" height="10vh" left="50vw" top="20vh"/>
+              <UiText id="playText" font="SpaceMono-Bold.ttf" text="PLAY" size="5vh" left="50vw" top="20vh"/>
+              <UiRect id="controlsButton" width="20vw" height="10vh" left="50vw" top="50vh"/>
+              <UiText id="controlsText" font="SpaceMono-Bold.ttf" text="CONTROLS" size="5vh" left="50vw" top="50vh"/>
+              <UiRect id="exitButton" width="20vw" height="10vh" left="50vw" top="80vh"/>
+              <UiText id="exitText" font="SpaceMono-Bold.ttf" text="EXIT" size="5vh" left="50vw" top="80vh"/>
+            </UiCanvasComponent></Components></Entity>
+        </Scene>)"));
+    OrbTest::GameFixture game{"test/menu_before_canvas.xml", 640, 360};
+    auto& canvas = game.scene().get<UiCanvasComponent>(game.scene().findEntity("canvas"));
+    const glm::vec2 play = centreOf(*canvas.get<UiRect>("playButton"));
+    game.moveMouse(play.x, play.y);
+    EXPECT_EQ(canvas.get<UiRect>("playButton")->lineWidth, 5.0f);
+    const glm::vec2 exit = centreOf(*canvas.get<UiRect>("exitButton"));
+    game.click(exit.x, exit.y);
+    EXPECT_FALSE(game.app->running);
 }
 
 TEST(EndScreens, AgainAndExit) {
