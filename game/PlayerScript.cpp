@@ -274,8 +274,11 @@ void PlayerScript::onTriggerEnter(Entity other) {
     destroyEntity(other);
     totalCoins = ghostsController->totalCoins;
     remainingCoins = static_cast<uint32_t>(scene->getChildren(coinGroup).size());
-    if (static_cast<float>(totalCoins) * 0.1f > static_cast<float>(remainingCoins))
+    // Two coins can pass the threshold in one step: the win scene is built once.
+    if (static_cast<float>(totalCoins) * 0.1f > static_cast<float>(remainingCoins) && !endRequested) {
+        endRequested = true;
         EngineContext::get().sceneManager->loadScene(WinScenePath);
+    }
 }
 
 void PlayerScript::onCollisionEnter(Entity other) {
@@ -287,8 +290,10 @@ void PlayerScript::onCollisionEnter(Entity other) {
     countdown = 3.0f;
     --lives;
     hud().removeElement("live" + std::to_string(lives));
-    if (lives == 0)
+    if (lives == 0 && !endRequested) {
+        endRequested = true;
         EngineContext::get().sceneManager->loadScene(LostScenePath);
+    }
     startRound();
 }
 

@@ -34,18 +34,19 @@ public:
     void onKeyPressed(OrbEngine::KeyPressedEvent& event) override;
 
     glm::vec2 lastMousePosition{0.0f};
-    float pitch = -0.6f;          // radians; negative looks down
-    float yaw = 0.0f;             // radians
-    float cameraDistance = 4.0f;  // behind the look-at point, 3 to 6
-    float countdown = 3.0f;       // seconds before the round starts
+    float pitch = -0.6f;         // radians; negative looks down
+    float yaw = 0.0f;            // radians
+    float cameraDistance = 4.0f; // behind the look-at point, 3 to 6
+    float countdown = 3.0f;      // seconds before the round starts
     uint32_t lives = 4;
     uint32_t maxProjectiles = 6;
     uint32_t projectiles = 6;
-    uint32_t totalCoins = 1;      // copied from the ghosts controller on each pickup
-    uint32_t remainingCoins = 1;  // as counted on the last pickup
-    float regenTimer = 0.0f;      // seconds since the last refill
+    uint32_t totalCoins = 1;                  // copied from the ghosts controller on each pickup
+    uint32_t remainingCoins = 1;              // as counted on the last pickup
+    float regenTimer = 0.0f;                  // seconds since the last refill
     glm::vec3 cameraTarget{0.0f, 1.5f, 0.0f}; // look-at point relative to the player
     std::unordered_set<OrbEngine::Entity> raycastIgnore;
+    bool endRequested = false; // the win or lost scene has been requested (once per round)
 
     // "3.00": the value with two decimals, cut rather than rounded.
     static std::string countdownText(float seconds);

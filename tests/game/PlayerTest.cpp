@@ -196,9 +196,13 @@ TEST_F(Player, EnoughCoinsWin) {
     player().onTriggerEnter(coins[560]);
     ASSERT_NE(game.app->sceneManager->pendingScene, nullptr);
     EXPECT_EQ(game.app->sceneManager->pendingScene->name, "assets/game/scenes/win_scene.xml");
+    // A second coin in the same step (before the switch) does not build the win scene again.
+    const Scene* winScene = game.app->sceneManager->pendingScene.get();
+    player().onTriggerEnter(coins[561]);
+    EXPECT_EQ(game.app->sceneManager->pendingScene.get(), winScene);
     // Something that is not a coin is not collected.
     const std::size_t left = scene.getChildren(group).size();
     player().onTriggerEnter(scene.findEntity("projectiles"));
     scene.runDeferredActions();
-    EXPECT_EQ(scene.getChildren(group).size(), left - 1) << "only the coin queued before";
+    EXPECT_EQ(scene.getChildren(group).size(), left - 2) << "only the coins queued before";
 }
