@@ -18,6 +18,10 @@ void MenuScript::onCreate() {
     Input::setCursorMode(CursorMode::Normal);
 }
 
+void MenuScript::onUpdate(Timestep) {
+    loading.update();
+}
+
 UiCanvasComponent& MenuScript::canvas() {
     // Looked up when first needed, not at creation: the script's entity may come before
     // "canvas" in the scene file.
@@ -51,6 +55,8 @@ void MenuScript::onMouseMoved(MouseMovedEvent& event) {
 
 void StartScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
     UiCanvasComponent& ui = canvas();
+    if (loading.pending())
+        return;
     if (ui.contains("controlsOverlay")) {
         ui.removeElement("controlsOverlay");
         ui.removeElement("controlsImage");
@@ -58,7 +64,7 @@ void StartScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
         return;
     }
     if (inside("play", event.x, event.y))
-        EngineContext::get().sceneManager->loadScene(GameScenePath);
+        loading.request(ui, GameScenePath);
     if (inside("controls", event.x, event.y))
         openControls();
     if (inside("exit", event.x, event.y))
@@ -109,8 +115,10 @@ void StartScript::openControls() {
 }
 
 void EndScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
+    if (loading.pending())
+        return;
     if (inside("again", event.x, event.y))
-        EngineContext::get().sceneManager->loadScene(GameScenePath);
+        loading.request(canvas(), GameScenePath);
     if (inside("exit", event.x, event.y))
         Application::get()->running = false;
 }

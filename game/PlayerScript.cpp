@@ -18,6 +18,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Font.h"
 #include "game/GameConstants.h"
+#include "game/GameSettings.h"
 #include "game/GhostsController.h"
 #include "game/SceneContract.h"
 
@@ -93,6 +94,7 @@ void PlayerScript::onCreate() {
                        "\"");
     controller();
 
+    settings = gameSettings();
     Input::setCursorMode(CursorMode::Disabled);
     lastMousePosition = Input::getMousePosition();
     raycastIgnore.insert(entity);
@@ -192,13 +194,31 @@ void PlayerScript::onUpdate(Timestep ts) {
 
 void PlayerScript::onLateUpdate(Timestep) {
     const glm::vec2 p = Input::getMousePosition();
-    const float dy = (lastMousePosition.y - p.y) * 0.0015f;
-    const float dx = (lastMousePosition.x - p.x) * 0.001f;
+    // While paused the pointer is free and the view stays put; its travel in the meantime (and
+    // the jump of the pointer position when it is captured again) must not turn the camera.
+    if (scene->paused || pointerStale) {
+        lastMousePosition = p;
+        pointerStale = scene->paused;
+        if (scene->paused)
+            return;
+    }
+    const float dy =
+        (lastMousePosition.y - p.y) * 0.0015f * settings.mouseSensitivity * (settings.invertY ? -1.0f : 1.0f);
+    const float dx = (lastMousePosition.x - p.x) * 0.001f * settings.mouseSensitivity;
     lastMousePosition = p;
     pitch = glm::clamp(pitch + dy, LookDownLimit, LookUpLimit);
     yaw = std::fmod(yaw + dx, glm::two_pi<float>());
 
     const Entity view = camera();
+    if (!fieldOfViewSet) {
+        // The camera is a child, created after this script: set up here, on first use.
+        fieldOfViewSet = true;
+        if (settings.fovDegrees > 0.0f) {
+            CameraComponent& lens = scene->get<CameraComponent>(view);
+            lens.fov = glm::radians(settings.fovDegrees);
+            lens.updateProjection();
+        }
+    }
     const float viewYaw = Input::isKeyPressed(GLFW_KEY_V) ? yaw + glm::pi<float>() : yaw;
     TransformComponent& cameraTransform = scene->get<TransformComponent>(view);
     cameraTransform.viewAngles = {viewYaw, pitch, 0.0f};
@@ -212,12 +232,14 @@ void PlayerScript::onLateUpdate(Timestep) {
 }
 
 void PlayerScript::onMouseScrolled(MouseScrolledEvent& event) {
+    if (scene->paused)
+        return;
     cameraDistance += event.yOffset > 0.0f ? -0.4f : 0.4f;
     cameraDistance = glm::clamp(cameraDistance, 3.0f, 6.0f);
 }
 
 void PlayerScript::onKeyPressed(KeyPressedEvent& event) {
-    if (event.key != GLFW_KEY_SPACE)
+    if (event.key != GLFW_KEY_SPACE || scene->paused)
         return;
     PhysicsController& character = controller();
     if (character.isGrounded() && countdown <= 0.0f)
@@ -225,7 +247,7 @@ void PlayerScript::onKeyPressed(KeyPressedEvent& event) {
 }
 
 void PlayerScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
-    if (countdown > 0.0f || projectiles == 0)
+    if (countdown > 0.0f || projectiles == 0 || scene->paused)
         return;
     shoot();
     event.handled = true;

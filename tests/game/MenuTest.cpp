@@ -136,7 +136,14 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, ControlsOverlayPicture,
 TEST_F(StartScreen, PlayOnTheBorderLoadsTheGame) {
     const UiRect& play = button("playButton");
     game.click(play.bounds.x, play.bounds.y);
-    // The button's release is the next event: it makes the requested scene active.
+    // A frame with the loading screen comes first; the game scene is built in the next one and
+    // active in the one after.
+    EXPECT_TRUE(canvas().contains("loadingText"));
+    EXPECT_EQ(canvas().get<UiText>("loadingText")->text, "LOADING");
+    game.frames(1);
+    EXPECT_EQ(game.app->sceneManager->pendingScene, nullptr);
+    EXPECT_EQ(game.scene().name, "assets/game/scenes/start_scene.xml");
+    game.frames(2);
     EXPECT_EQ(game.scene().name, "assets/game/scenes/game_scene.xml");
 }
 
@@ -180,6 +187,8 @@ TEST(EndScreens, AgainAndExit) {
         game.click(exit.x, exit.y);
         EXPECT_FALSE(game.app->running) << screen;
         game.click(again.x, again.y);
+        EXPECT_TRUE(canvas.contains("loadingText")) << screen;
+        game.frames(3);
         EXPECT_EQ(game.scene().name, "assets/game/scenes/game_scene.xml") << screen;
     }
 }
