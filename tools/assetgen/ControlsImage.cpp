@@ -163,17 +163,20 @@ OutputFile makeControlsImage(const std::filesystem::path& fontPath) {
     legend.arrow({mouseCentreX + 66.0f, 520.0f}, {1.0f, 0.0f}, kInk);
     legend.action(leftText, 516.0f, "LOOK", "move the mouse");
 
-    // Actions: shooting, zoom and the rear view.
+    // Actions: shooting, zoom, the rear view and the pause.
     legend.sectionHeader(rightX, rightEnd, 168.0f, "ACTIONS");
     const float rightText = rightX + 130.0f;
     legend.mouse(rightX + 24.0f, 190.0f, Legend::MousePart::LeftButton);
     legend.action(rightText, 236.0f, "SHOOT", "click: 6 shots, +1 every 5 s");
 
-    legend.mouse(rightX + 24.0f, 330.0f, Legend::MousePart::Wheel);
-    legend.action(rightText, 376.0f, "ZOOM", "scroll the wheel");
+    legend.mouse(rightX + 24.0f, 312.0f, Legend::MousePart::Wheel);
+    legend.action(rightText, 358.0f, "ZOOM", "scroll the wheel");
 
-    legend.keyCap(rightX + 19.0f, 472.0f, cap, cap, "V", 34);
-    legend.action(rightText, 512.0f, "REAR VIEW", "hold to look behind you");
+    legend.keyCap(rightX + 19.0f, 432.0f, cap, cap, "V", 34);
+    legend.action(rightText, 468.0f, "REAR VIEW", "hold to look behind you");
+
+    legend.keyCap(rightX + 19.0f, 522.0f, cap, cap, "ESC", 24);
+    legend.action(rightText, 558.0f, "PAUSE", "resume, main menu or exit");
 
     // Debug views along the bottom.
     legend.sectionHeader(leftX, rightEnd, 630.0f, "DEBUG VIEWS");
