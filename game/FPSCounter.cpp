@@ -23,10 +23,12 @@ void FPSCounter::onKeyPressed(KeyPressedEvent& event) {
         UiText& readout = canvas->createText("fps");
         readout.font = EngineContext::get().resourceManager->get<Font>(GameFont);
         readout.size = {20.0f, LengthUnit::Pixels};
-        readout.left = {15.0f, LengthUnit::Pixels};
-        readout.bottom = {20.0f, LengthUnit::Pixels};
-        readout.xAlign = HorizontalAlignment::Left;
-        readout.yAlign = VerticalAlignment::Bottom;
+        // The top-right corner is free: the game's HUD has its ammunition and coin bars at the
+        // bottom left and the lives at the top left.
+        readout.right = {15.0f, LengthUnit::Pixels};
+        readout.top = {20.0f, LengthUnit::Pixels};
+        readout.xAlign = HorizontalAlignment::Right;
+        readout.yAlign = VerticalAlignment::Top;
         readout.color = {1.0f, 1.0f, 1.0f, 1.0f};
         text = &readout;
     } else {
@@ -36,7 +38,9 @@ void FPSCounter::onKeyPressed(KeyPressedEvent& event) {
 }
 
 void FPSCounter::onUpdate(Timestep ts) {
-    if (!visible || !text)
+    // A frame of no length (the first after a scene switch, or one of a paused scene) says
+    // nothing about the frame rate, and six of them would divide by zero.
+    if (!visible || !text || !(ts.seconds > 0.0f))
         return;
     frameTimes[frameIndex] = ts.seconds;
     frameIndex = (frameIndex + 1) % frameTimes.size();

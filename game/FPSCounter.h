@@ -1,5 +1,6 @@
-// The frame-rate readout: F3 shows and hides it on the own entity's canvas. It averages the
-// last six frame times (entries not yet written count as 0, so it reads high at first).
+// The frame-rate readout: F3 shows and hides it in the top-right corner of the own entity's
+// canvas. It averages the last six frame times (entries not yet written count as 0, so it reads
+// high at first); frames of no length (after a scene switch, while paused) are not counted.
 #pragma once
 
 #include <array>

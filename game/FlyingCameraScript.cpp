@@ -10,6 +10,7 @@
 #include "engine/platform/Input.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
+#include "game/GameSettings.h"
 
 using namespace OrbEngine;
 
@@ -29,8 +30,10 @@ void FlyingCameraScript::onUpdate(Timestep ts) {
         Input::setCursorMode(CursorMode::Normal);
 
     const glm::vec2 p = Input::getMousePosition();
-    const float dy = (lastMousePosition.y - p.y) * 0.001f;
-    const float dx = (lastMousePosition.x - p.x) * 0.001f;
+    const GameSettings& settings = gameSettings();
+    const float dy =
+        (lastMousePosition.y - p.y) * 0.001f * settings.mouseSensitivity * (settings.invertY ? -1.0f : 1.0f);
+    const float dx = (lastMousePosition.x - p.x) * 0.001f * settings.mouseSensitivity;
     lastMousePosition = p;
     if (Input::getCursorMode() == CursorMode::Disabled) {
         pitch = glm::clamp(pitch + dy, -1.3962634f, 1.3962634f);

@@ -1,5 +1,6 @@
 // A free-flying camera for looking around a scene: click to capture the mouse, Escape to free
-// it, W/A/S/D to fly at 10 units per second. Works while its camera is the primary one.
+// it, W/A/S/D to fly at 10 units per second. Works while its camera is the primary one. The
+// game settings' mouse sensitivity and inverted vertical look apply.
 #pragma once
 
 #include <glm/vec2.hpp>

@@ -3,6 +3,7 @@
 
 namespace Game {
 
+inline constexpr const char* StartScenePath = "scenes/start_scene.xml";
 inline constexpr const char* GameScenePath = "scenes/game_scene.xml";
 inline constexpr const char* WinScenePath = "scenes/win_scene.xml";
 inline constexpr const char* LostScenePath = "scenes/lost_scene.xml";

@@ -6,6 +6,7 @@
 #include "game/FlyingCameraScript.h"
 #include "game/GhostsController.h"
 #include "game/MenuScripts.h"
+#include "game/PauseMenu.h"
 #include "game/PlayerScript.h"
 
 namespace Game {
@@ -19,6 +20,7 @@ void registerGameScripts() {
     registry.registerScript<EndScript>("endScript");
     registry.registerScript<StartScript>("startScript");
     registry.registerScript<FPSCounter>("fpsCounter");
+    registry.registerScript<PauseMenu>("pauseMenu");
 }
 
 } // namespace Game

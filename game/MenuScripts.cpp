@@ -17,14 +17,25 @@ namespace Game {
 
 void MenuScript::onCreate() {
     Input::setCursorMode(CursorMode::Normal);
-    UiCanvasComponent& ui = canvas();
-    for (const std::string& name : buttonNames) {
-        requireElement<UiRect>(*scene, ui, name + "Button", "UiRect");
-        requireElement<UiText>(*scene, ui, name + "Text", "UiText");
-    }
 }
 
-UiCanvasComponent& MenuScript::canvas() { return requireComponent<UiCanvasComponent>(*scene, "canvas", "UiCanvasComponent"); }
+void MenuScript::onUpdate(Timestep) {
+    loading.update();
+}
+
+UiCanvasComponent& MenuScript::canvas() {
+    // Looked up when first needed, not at creation: the script's entity may come before
+    // "canvas" in the scene file.
+    UiCanvasComponent& ui = requireComponent<UiCanvasComponent>(*scene, "canvas", "UiCanvasComponent");
+    if (!buttonsChecked) {
+        for (const std::string& name : buttonNames) {
+            requireElement<UiRect>(*scene, ui, name + "Button", "UiRect");
+            requireElement<UiText>(*scene, ui, name + "Text", "UiText");
+        }
+        buttonsChecked = true;
+    }
+    return ui;
+}
 
 bool MenuScript::inside(const std::string& name, float x, float y) {
     return canvas().get<UiRect>(name + "Button")->containsPoint({x, y});
@@ -55,6 +66,8 @@ void MenuScript::onMouseMoved(MouseMovedEvent& event) {
 
 void StartScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
     UiCanvasComponent& ui = canvas();
+    if (loading.pending())
+        return;
     if (ui.contains("controlsOverlay")) {
         clickSound();
         ui.removeElement("controlsOverlay");
@@ -66,7 +79,7 @@ void StartScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
         if (inside(button, event.x, event.y))
             clickSound();
     if (inside("play", event.x, event.y))
-        EngineContext::get().sceneManager->loadScene(GameScenePath);
+        loading.request(ui, GameScenePath);
     if (inside("controls", event.x, event.y))
         openControls();
     if (inside("exit", event.x, event.y))
@@ -92,7 +105,7 @@ void StartScript::openControls() {
     const std::string imagePath = gamePath("controls.png");
     if (!resources.has<Texture2D>(imagePath))
         resources.add<Texture2D>(imagePath, std::make_unique<Texture2D>(imagePath, false, TextureWrap::Repeat,
-                                                                         TextureFilter::Linear, 1.0f));
+                                                                        TextureFilter::Linear, 1.0f));
     UiRect& image = ui.createRect("controlsImage");
     image.width = vw(65);
     image.height = vh(80);
@@ -117,10 +130,12 @@ void StartScript::openControls() {
 }
 
 void EndScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
+    if (loading.pending())
+        return;
     if (inside("again", event.x, event.y) || inside("exit", event.x, event.y))
         clickSound();
     if (inside("again", event.x, event.y))
-        EngineContext::get().sceneManager->loadScene(GameScenePath);
+        loading.request(canvas(), GameScenePath);
     if (inside("exit", event.x, event.y))
         Application::get()->running = false;
 }

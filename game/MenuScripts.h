@@ -1,7 +1,9 @@
 // The menu screens. StartScript runs the start screen (Play, Controls with its overlay, Exit);
 // EndScript runs the win and lost screens (Again, Exit). Both expect an entity "canvas" whose
 // canvas holds each button as a UiRect "<name>Button" with its label UiText "<name>Text", and
-// check that when they are created. Moving onto a button and clicking one play the menu sounds.
+// check that when they first need them (the script may sit on any entity, before "canvas" too).
+// PLAY and AGAIN show a loading screen for a frame before the game scene is built. Moving onto a
+// button and clicking one play the menu sounds.
 #pragma once
 
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/NativeScript.h"
+#include "game/SceneLoading.h"
 
 namespace OrbEngine {
 class UiCanvasComponent;
@@ -20,6 +23,7 @@ namespace Game {
 class MenuScript : public OrbEngine::NativeScript {
 public:
     void onCreate() override;
+    void onUpdate(OrbEngine::Timestep ts) override;
     void onMouseMoved(OrbEngine::MouseMovedEvent& event) override;
 
 protected:
@@ -28,9 +32,12 @@ protected:
     // Whether the mouse position (window pixels from the top-left) lies on "<name>Button".
     bool inside(const std::string& name, float x, float y);
     void clickSound();
+    // The game scene with a loading screen first; clicks do nothing once it is requested.
+    SceneLoading loading;
 
 private:
     std::vector<std::string> buttonNames;
+    bool buttonsChecked = false;
     std::string hoveredButton; // the button under the pointer at the last move, or empty
 };
 

@@ -19,6 +19,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Font.h"
 #include "game/GameConstants.h"
+#include "game/GameSettings.h"
 #include "game/GhostsController.h"
 #include "game/SceneContract.h"
 
@@ -45,8 +46,12 @@ glm::vec3 lookDirection(float pitch, float yaw) {
     return glm::normalize(glm::quat(glm::vec3(pitch, yaw, 0.0f)) * glm::vec3(0, 0, -1));
 }
 
-UiLength vw(float percent) { return {percent / 100.0f, LengthUnit::ViewportWidth}; }
-UiLength vh(float percent) { return {percent / 100.0f, LengthUnit::ViewportHeight}; }
+UiLength vw(float percent) {
+    return {percent / 100.0f, LengthUnit::ViewportWidth};
+}
+UiLength vh(float percent) {
+    return {percent / 100.0f, LengthUnit::ViewportHeight};
+}
 
 } // namespace
 
@@ -77,7 +82,8 @@ Entity PlayerScript::playerMesh() {
 Entity PlayerScript::camera() {
     const auto& children = scene->getChildren(entity);
     if (children.empty() || !scene->has<CameraComponent>(children.front()))
-        FatalError(scene->name + ": the first child of entity \"player\" must be the camera (CameraComponent)");
+        FatalError(scene->name +
+                   ": the first child of entity \"player\" must be the camera (CameraComponent)");
     return children.front();
 }
 
@@ -90,9 +96,11 @@ void PlayerScript::onCreate() {
     requireElement<UiRect>(*scene, ui, "coinsAmount", "UiRect");
     for (int life = 0; life < static_cast<int>(lives); ++life)
         if (!ui.contains("live" + std::to_string(life)))
-            FatalError(scene->name + ": the canvas needs an element with id \"live" + std::to_string(life) + "\"");
+            FatalError(scene->name + ": the canvas needs an element with id \"live" + std::to_string(life) +
+                       "\"");
     controller();
 
+    settings = gameSettings();
     Input::setCursorMode(CursorMode::Disabled);
     lastMousePosition = Input::getMousePosition();
     raycastIgnore.insert(entity);
@@ -197,13 +205,31 @@ void PlayerScript::onUpdate(Timestep ts) {
 
 void PlayerScript::onLateUpdate(Timestep) {
     const glm::vec2 p = Input::getMousePosition();
-    const float dy = (lastMousePosition.y - p.y) * 0.0015f;
-    const float dx = (lastMousePosition.x - p.x) * 0.001f;
+    // While paused the pointer is free and the view stays put; its travel in the meantime (and
+    // the jump of the pointer position when it is captured again) must not turn the camera.
+    if (scene->paused || pointerStale) {
+        lastMousePosition = p;
+        pointerStale = scene->paused;
+        if (scene->paused)
+            return;
+    }
+    const float dy =
+        (lastMousePosition.y - p.y) * 0.0015f * settings.mouseSensitivity * (settings.invertY ? -1.0f : 1.0f);
+    const float dx = (lastMousePosition.x - p.x) * 0.001f * settings.mouseSensitivity;
     lastMousePosition = p;
     pitch = glm::clamp(pitch + dy, LookDownLimit, LookUpLimit);
     yaw = std::fmod(yaw + dx, glm::two_pi<float>());
 
     const Entity view = camera();
+    if (!fieldOfViewSet) {
+        // The camera is a child, created after this script: set up here, on first use.
+        fieldOfViewSet = true;
+        if (settings.fovDegrees > 0.0f) {
+            CameraComponent& lens = scene->get<CameraComponent>(view);
+            lens.fov = glm::radians(settings.fovDegrees);
+            lens.updateProjection();
+        }
+    }
     const float viewYaw = Input::isKeyPressed(GLFW_KEY_V) ? yaw + glm::pi<float>() : yaw;
     TransformComponent& cameraTransform = scene->get<TransformComponent>(view);
     cameraTransform.viewAngles = {viewYaw, pitch, 0.0f};
@@ -217,12 +243,14 @@ void PlayerScript::onLateUpdate(Timestep) {
 }
 
 void PlayerScript::onMouseScrolled(MouseScrolledEvent& event) {
+    if (scene->paused)
+        return;
     cameraDistance += event.yOffset > 0.0f ? -0.4f : 0.4f;
     cameraDistance = glm::clamp(cameraDistance, 3.0f, 6.0f);
 }
 
 void PlayerScript::onKeyPressed(KeyPressedEvent& event) {
-    if (event.key != GLFW_KEY_SPACE)
+    if (event.key != GLFW_KEY_SPACE || scene->paused)
         return;
     PhysicsController& character = controller();
     if (character.isGrounded() && countdown <= 0.0f)
@@ -230,7 +258,7 @@ void PlayerScript::onKeyPressed(KeyPressedEvent& event) {
 }
 
 void PlayerScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
-    if (countdown > 0.0f || projectiles == 0)
+    if (countdown > 0.0f || projectiles == 0 || scene->paused)
         return;
     shoot();
     event.handled = true;
@@ -248,7 +276,8 @@ void PlayerScript::shoot() {
     mesh.material = "Projectiles";
     mesh.castShadows = true;
     scene->createComponent(projectile, mesh);
-    scene->createComponent(projectile, PointLightDesc{{10 / 255.0f, 23 / 255.0f, 87 / 255.0f}, 1.5f, 4.0f, 0.8f});
+    scene->createComponent(projectile,
+                           PointLightDesc{{10 / 255.0f, 23 / 255.0f, 87 / 255.0f}, 1.5f, 4.0f, 0.8f});
     SphereColliderDesc collider;
     collider.radius = 1.0f;
     collider.material = "projectiles";
@@ -256,6 +285,11 @@ void PlayerScript::shoot() {
     scene->createComponent(projectile, ScriptDesc{"projectileScript"});
     RigidBodyDesc body{true, false, false, 5.0f, 0.25f, 0.5f, true};
     RigidBodyComponent& rigid = scene->createComponent(projectile, body);
+    // The shot starts inside the player's capsule: the character must not step out of it (that
+    // shoved the player about 0.6 m sideways) nor stop at it.
+    PhysicsController& character = controller();
+    std::erase_if(character.passThrough, [this](Entity shot) { return !scene->exists(shot); });
+    character.passThrough.insert(projectile);
 
     const glm::vec3 v = lookDirection(std::max(pitch + 0.25f, 0.0f), yaw);
     if (rigid.actor && rigid.actor->isDynamic() && !rigid.actor->isKinematic())
@@ -275,8 +309,11 @@ void PlayerScript::onTriggerEnter(Entity other) {
     audio().playSound(CoinSound);
     totalCoins = ghostsController->totalCoins;
     remainingCoins = static_cast<uint32_t>(scene->getChildren(coinGroup).size());
-    if (static_cast<float>(totalCoins) * 0.1f > static_cast<float>(remainingCoins))
+    // Two coins can pass the threshold in one step: the win scene is built once.
+    if (static_cast<float>(totalCoins) * 0.1f > static_cast<float>(remainingCoins) && !endRequested) {
+        endRequested = true;
         EngineContext::get().sceneManager->loadScene(WinScenePath);
+    }
 }
 
 void PlayerScript::onCollisionEnter(Entity other) {
@@ -289,8 +326,10 @@ void PlayerScript::onCollisionEnter(Entity other) {
     countdown = CountdownSeconds;
     --lives;
     hud().removeElement("live" + std::to_string(lives));
-    if (lives == 0)
+    if (lives == 0 && !endRequested) {
+        endRequested = true;
         EngineContext::get().sceneManager->loadScene(LostScenePath);
+    }
     startRound();
 }
 

@@ -3,7 +3,9 @@
 // any mouse button, collecting coins, losing a life to each ghost it touches. Each round starts
 // with a three-second countdown during which the player is frozen. The scene must provide the
 // entities "inGameCanvas" (the HUD), "projectiles", "ghostsCoins" and, as the player's own
-// children, the camera (first child) and "playerMesh".
+// children, the camera (first child) and "playerMesh". The look speed, inverted vertical look
+// and field of view come from the game settings (GameSettings.h). While the scene is paused the
+// player takes no input and the pointer's travel does not turn the camera.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/scene/NativeScript.h"
+#include "game/GameSettings.h"
 
 namespace OrbEngine {
 class UiCanvasComponent;
@@ -34,18 +37,22 @@ public:
     void onKeyPressed(OrbEngine::KeyPressedEvent& event) override;
 
     glm::vec2 lastMousePosition{0.0f};
-    float pitch = -0.6f;          // radians; negative looks down
-    float yaw = 0.0f;             // radians
-    float cameraDistance = 4.0f;  // behind the look-at point, 3 to 6
-    float countdown = 3.0f;       // seconds before the round starts
+    float pitch = -0.6f;         // radians; negative looks down
+    float yaw = 0.0f;            // radians
+    float cameraDistance = 4.0f; // behind the look-at point, 3 to 6
+    float countdown = 3.0f;      // seconds before the round starts
     uint32_t lives = 4;
     uint32_t maxProjectiles = 6;
     uint32_t projectiles = 6;
-    uint32_t totalCoins = 1;      // copied from the ghosts controller on each pickup
-    uint32_t remainingCoins = 1;  // as counted on the last pickup
-    float regenTimer = 0.0f;      // seconds since the last refill
+    uint32_t totalCoins = 1;                  // copied from the ghosts controller on each pickup
+    uint32_t remainingCoins = 1;              // as counted on the last pickup
+    float regenTimer = 0.0f;                  // seconds since the last refill
     glm::vec3 cameraTarget{0.0f, 1.5f, 0.0f}; // look-at point relative to the player
     std::unordered_set<OrbEngine::Entity> raycastIgnore;
+    bool endRequested = false;   // the win or lost scene has been requested (once per round)
+    bool pointerStale = false;   // the scene was paused: the next pointer position is the new start
+    bool fieldOfViewSet = false; // the settings' field of view has been given to the camera
+    GameSettings settings;       // the run's game settings, taken at creation
 
     // "3.00": the value with two decimals, cut rather than rounded.
     static std::string countdownText(float seconds);

@@ -1,6 +1,7 @@
 # Sourced by ./play when no display is available: plays a short scripted session of the real
 # game on a virtual display with xdotool, saves a screenshot of each screen under screenshots/
-# and ends through the Exit button of the end screen.
+# and ends on the lost screen by play (a fixed seed, and the player standing where the ghosts'
+# patrols meet), then through its Exit button.
 # Expects DISPLAY set, build/bin/orb built, and the helpers of scripts/orb-x11.sh.
 
 play_session() {
@@ -10,7 +11,8 @@ play_session() {
     shots="$root/screenshots/$stamp"
     mkdir -p "$shots"
     orb_sandbox "$work/sandbox" "$W" "$H" scenes/start_scene.xml
-    (cd "$work/sandbox" && ORB_FRAME_STATS="$work/frames.txt" exec "$root/build/bin/orb" </dev/null) &
+    # A fixed seed: the ghosts make the same choices every run.
+    (cd "$work/sandbox" && ORB_SEED=1 ORB_FRAME_STATS="$work/frames.txt" exec "$root/build/bin/orb" </dev/null) &
     pid=$!
     window="$(orb_window "$pid")" || { echo "play: the game window did not appear" >&2; return 1; }
     xdotool windowfocus --sync "$window"
@@ -51,48 +53,90 @@ play_session() {
     sleep 1
 
     echo "play: game"
+    # Game time runs slower than the clock when frames take longer than four fixed steps (a
+    # software rasteriser): the countdown's three seconds of game time, timed on the clock, give
+    # the ratio, and every walk below is timed with it.
+    countdown_on() {
+        local x y
+        read -r x y <<<"$(px 42 28)"
+        until_region "$x $y $((W / 6)) $((H / 20))" "r > g + 0.15" "${1:-1}"
+    }
+    # The round is on: "START IN" has gone and the crosshair shows (up to $1 seconds).
+    round_started() {
+        local limit=$((SECONDS + ${1:-60}))
+        while [ "$SECONDS" -lt "$limit" ]; do
+            ! countdown_on 1 && round_on 1 && return 0
+            sleep 0.3
+        done
+        return 1
+    }
     orb_click "$window" "$playX" "$playY"
-    sleep 6
+    countdown_on 120 || { echo "play: the game did not start" >&2; return 1; }
+    local countdownStart=$SECONDS
     shot 03-countdown
-    round_on
-    # Back into the corridor behind the start and sideways along its coins, shooting. The mouse
-    # stays still, so the view keeps facing the ghost house.
+    round_started 90
+    local gameRate
+    gameRate="$(awk -v s=$((SECONDS - countdownStart)) 'BEGIN { r = s > 0 ? 3 / s : 1; print (r > 1 ? 1 : r) }')"
+    # Seconds on the clock for t seconds of game time.
+    clock() { awk -v t="$1" -v r="$gameRate" 'BEGIN { printf "%.2f", t / r }'; }
+    echo "play: game time runs at $gameRate of the clock"
+
+    # Lives left: the red circles at the top left.
+    lives() {
+        local n=0 k x y
+        orb_shot "$window" "$work/now.png"
+        for k in 0 1 2 3; do
+            x=$(((50 + 43 * k) * H / 1000 - 2))
+            y=$((55 * H / 1000 - 2))
+            orb_region "$work/now.png" "$x" "$y" 4 4 | awk '{ exit !($1 > 0.6 && $2 < 0.4) }' && n=$((n + 1))
+        done
+        echo "$n"
+    }
+    # Two units backwards from the start point, onto waypoint 9 where the corridors of the
+    # ghosts' patrols meet (anything from one to three units does): the ghosts that reach the
+    # corridor see the player down it and come straight at it.
+    into_the_ghosts_way() {
+        xdotool keydown s
+        sleep "$(clock 0.26)"
+        xdotool keyup s
+    }
+
+    # Back onto the crossing, shooting on the way; the mouse stays still, so the view keeps
+    # facing the ghost house.
     xdotool keydown s
-    sleep 2.5
+    xdotool click 1
+    sleep "$(clock 0.26)"
     xdotool keyup s
-    xdotool keydown d
-    for _ in 1 2 3; do
-        xdotool click 1
-        sleep 1.2
-    done
-    xdotool keyup d
+    xdotool click 1
     sleep 0.5
     shot 04-playing
+    xdotool key Escape
+    sleep 1.5
+    shot 05-paused
+    xdotool key Escape
+    sleep 0.5
     xdotool key v
     xdotool keydown v
     sleep 1.5
-    shot 05-rear-view
+    shot 06-rear-view
     xdotool keyup v
 
-    echo "play: waiting in the ghosts' way until they have taken every life"
-    # Short steps towards the ghost house until its pink front fills the view above the
-    # crosshair: there the player stands on the corridor the ghosts patrol, and they chase it.
-    # After each touch the player starts again at the plaza, after the countdown.
-    door_close() { until_region "$((W / 2 - 20)) $((H * 30 / 100)) 40 6" "r > g + 0.1 && b > g + 0.1" 1; }
-    local deadline=$((SECONDS + 120))
+    echo "play: standing in the ghosts' way until they have taken every life"
+    local left=4 now deadline=$((SECONDS + 300))
     while [ "$SECONDS" -lt "$deadline" ] && ! lost_screen 1; do
-        round_on 30 || continue
-        for _ in $(seq 1 40); do
-            door_close && break
-            xdotool keydown w
-            sleep 0.3
-            xdotool keyup w
-        done
-        sleep 3
+        now="$(lives)"
+        if [ "$now" -lt "$left" ] && [ "$now" -gt 0 ]; then
+            echo "play: a ghost caught the player ($now lives left)"
+            left=$now
+            # Back at the start after the countdown: onto the crossing again.
+            sleep "$(clock 2)"
+            round_started 60 && into_the_ghosts_way
+        fi
+        sleep 1
     done
-    if lost_screen 5; then
+    if lost_screen 10; then
         sleep 2
-        shot 06-lost
+        shot 07-lost
         read -r exitX exitY <<<"$(px 50 69)"
         xdotool mousemove --window "$window" "$exitX" "$exitY"
         sleep 0.5

@@ -245,6 +245,16 @@ void AudioDevice::resumeAll() {
     paused = false;
 }
 
+void AudioDevice::stopPaused() {
+    for (uint32_t source : pausedByGame) {
+        const bool alive = contains(sourceVoices, source) || contains(oneShotVoices, source);
+        if (alive)
+            alSourceStop(source);
+    }
+    pausedByGame.clear();
+    paused = false;
+}
+
 AudioVoice AudioDevice::createVoice() {
     if (!device)
         return {};

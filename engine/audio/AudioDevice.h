@@ -87,6 +87,9 @@ public:
     void pauseAll();
     // Resumes exactly the sounds pauseAll paused that still exist; nothing when none are paused.
     void resumeAll();
+    // Stops the sounds pauseAll paused instead of resuming them (the game is left from its pause
+    // screen) and ends the pause.
+    void stopPaused();
     bool isPaused() const { return paused; }
 
     // Every one-shot request, playable or not, with its sound name (tests and tools listen).

@@ -54,6 +54,12 @@ PhysicsController::PhysicsController(Scene& owner, Entity owningEntity, const Ch
     if (!this->character)
         FatalError(CreateFailure);
     this->character->userData = this;
+    this->character->passFilter = [](const void* context, const void* userData) {
+        const auto* controller = static_cast<const PhysicsController*>(context);
+        const auto* other = static_cast<const AbstractPhysicsActor*>(userData);
+        return other && controller->passThrough.contains(other->entity);
+    };
+    this->character->passContext = this;
 
     hasGravity = desc.hasGravity;
     stepDownOffset = desc.stepDownOffset;

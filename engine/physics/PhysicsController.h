@@ -65,6 +65,9 @@ public:
     bool grounded = false;
     glm::vec3 teleportTarget{0.0f};
     bool teleportPending = false;
+    // Entities the character walks through and is never pushed out of (a shooter's own shots,
+    // which start inside it). Entries of destroyed entities are harmless: ids are never reused.
+    std::unordered_set<Entity> passThrough;
 
 private:
     void reportHits();

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsScene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -38,8 +39,8 @@ bool PhysicsScene::step(float frameTime, Scene& scene) {
     if (accumulator < timeStep)
         return false;
     int steps = static_cast<int>(accumulator / timeStep);
-    if (steps > 4)
-        steps = 4;
+    if (steps > MaxStepsPerFrame)
+        steps = MaxStepsPerFrame;
     for (int i = 0; i < steps; ++i) {
         accumulator -= timeStep;
         scene.forEachScript([this](NativeScript& script) { script.onFixedUpdate(Timestep(timeStep)); });
@@ -50,6 +51,10 @@ bool PhysicsScene::step(float frameTime, Scene& scene) {
         world->simulate(timeStep);
         reportTouches(scene);
     }
+    // After a stall (a slow load, a dragged window) the world falls behind instead of racing
+    // through the backlog at the most steps a frame for as long as the stall lasted: keep only
+    // what the next frame's steps can use.
+    accumulator = std::min(accumulator, MaxStepsPerFrame * timeStep);
     writeBack(scene);
     return true;
 }

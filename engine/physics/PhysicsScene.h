@@ -38,8 +38,11 @@ public:
     PhysicsScene(const PhysicsScene&) = delete;
     PhysicsScene& operator=(const PhysicsScene&) = delete;
 
-    // Adds the frame time to the accumulator and runs 0 to 4 fixed steps. Returns whether a
-    // step ran.
+    static constexpr int MaxStepsPerFrame = 4;
+
+    // Adds the frame time to the accumulator and runs 0 to MaxStepsPerFrame fixed steps; what
+    // is left over is kept up to MaxStepsPerFrame steps' worth (the rest of a long stall is
+    // dropped, not caught up). Returns whether a step ran.
     bool step(float frameTime, Scene& scene);
 
     // The closest object along the ray within maxDistance, passing through the entities in

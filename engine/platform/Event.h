@@ -20,6 +20,7 @@ enum class EventType : int32_t {
     MouseButtonReleased = 6,
     MouseMoved = 7,
     MouseScrolled = 8,
+    WindowFocus = 9,
 };
 
 class Event {
@@ -101,6 +102,15 @@ public:
     ORB_EVENT_TYPE(MouseScrolled)
     float xOffset;
     float yOffset;
+};
+
+// The window gained or lost the keyboard focus (another window was clicked, the user switched
+// away).
+class WindowFocusEvent : public Event {
+public:
+    explicit WindowFocusEvent(bool hasFocus) : focused(hasFocus) {}
+    ORB_EVENT_TYPE(WindowFocus)
+    bool focused;
 };
 
 #undef ORB_EVENT_TYPE

@@ -174,6 +174,10 @@ Window::Window(const WindowProps& props, EventCallback callback) : eventCallback
         if (!windowOf(w).scriptedInput())
             windowOf(w).onKey(key, action, mods);
     });
+    glfwSetWindowFocusCallback(handle, [](GLFWwindow* w, int focused) {
+        if (!windowOf(w).scriptedInput())
+            windowOf(w).onFocus(focused == GLFW_TRUE);
+    });
 }
 
 Window::~Window() {
@@ -239,6 +243,11 @@ void Window::onCursorPos(double x, double y) {
 
 void Window::onScroll(double xOffset, double yOffset) {
     MouseScrolledEvent event(static_cast<float>(xOffset), static_cast<float>(yOffset));
+    eventCallback(event);
+}
+
+void Window::onFocus(bool focused) {
+    WindowFocusEvent event(focused);
     eventCallback(event);
 }
 

@@ -40,6 +40,7 @@ public:
     void onMouseButton(int button, int action);
     void onCursorPos(double x, double y);
     void onScroll(double xOffset, double yOffset);
+    void onFocus(bool focused);
 
     // Polled state, answered by the library unless scripted input has taken over.
     bool isKeyDown(int key) const;
@@ -47,8 +48,8 @@ public:
     glm::dvec2 cursorPosition() const;
 
     // Scripted input: from now on the polled state comes from the on* calls above instead of
-    // the library, and the library's own input events are dropped, so runs are deterministic and
-    // need no X input.
+    // the library, and the library's own input and focus events are dropped, so runs are
+    // deterministic and need no X input.
     void useScriptedInput();
     bool scriptedInput() const { return scripted.has_value(); }
 

@@ -32,6 +32,7 @@ public:
     virtual void onMouseButtonPressed(MouseButtonPressedEvent&) {}
     virtual void onMouseMoved(MouseMovedEvent&) {}
     virtual void onKeyPressed(KeyPressedEvent&) {}
+    virtual void onWindowFocus(WindowFocusEvent&) {}
 
     Scene* scene = nullptr;
     Entity entity = NullEntity;

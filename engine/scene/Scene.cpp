@@ -175,8 +175,10 @@ void Scene::updateTransforms() {
     }
 }
 
-void Scene::update(Timestep ts) {
-    physicsScene->step(ts, *this);
+void Scene::update(Timestep frame) {
+    const Timestep ts = paused ? Timestep(0.0f) : frame;
+    if (!paused)
+        physicsScene->step(ts, *this);
 
     forEachScript([ts](NativeScript& script) { script.onUpdate(ts); });
     runDeferredActions();
@@ -190,6 +192,8 @@ void Scene::update(Timestep ts) {
     for (std::size_t i = 0; i < canvases.size(); ++i)
         canvases[i].update(static_cast<uint32_t>(viewportWidth), static_cast<uint32_t>(viewportHeight));
 
+    if (paused)
+        return;
     auto& animated = view<AnimatedMeshRendererComponent>();
     for (std::size_t i = 0; i < animated.size(); ++i)
         updateAnimation(animated[i], ts);

@@ -108,7 +108,8 @@ public:
 
     // --- Frame ------------------------------------------------------------------------------
     // Physics step, onUpdate, deferred actions, transforms, onLateUpdate, deferred actions,
-    // transforms, canvases, animations, sound (listener and audio sources).
+    // transforms, canvases, animations, sound (listener and audio sources). While paused: no
+    // physics step and no animation, and the scripts' updates get frames of no length.
     void update(Timestep ts);
     // Hands the renderer the primary camera, lights, environment and every drawable.
     void render(Renderer& renderer);
@@ -143,6 +144,12 @@ public:
     int32_t viewportWidth = 0;
     int32_t viewportHeight = 0;
     std::unique_ptr<PhysicsScene> physicsScene;
+    // A paused scene's clock stands still: the physics world (and with it every fixed update)
+    // and the animations wait, and onUpdate/onLateUpdate see frames of length 0, so timers that
+    // scripts feed from them stop too. Scripts still run, events still reach them and canvases
+    // still lay out, so a pause menu can work; resuming continues from the same state. Set and
+    // cleared by the game.
+    bool paused = false;
 
 private:
     Entity allocateEntity();

@@ -20,6 +20,7 @@ void ScriptComponent::onEvent(Event& event) {
                                            [&](MouseButtonPressedEvent& e) { s.onMouseButtonPressed(e); });
     dispatchEvent<MouseMovedEvent>(event, [&](MouseMovedEvent& e) { s.onMouseMoved(e); });
     dispatchEvent<KeyPressedEvent>(event, [&](KeyPressedEvent& e) { s.onKeyPressed(e); });
+    dispatchEvent<WindowFocusEvent>(event, [&](WindowFocusEvent& e) { s.onWindowFocus(e); });
 }
 
 void NativeScript::destroyEntity(Entity target) {

@@ -14,8 +14,8 @@ class NativeScript;
 class ScriptComponent : public Component {
 public:
     void onRemove(Scene& scene) override;
-    // Offers one event to the script: scroll, button press, mouse move or key press, in that
-    // order of tests; other event kinds never reach scripts.
+    // Offers one event to the script: scroll, button press, mouse move, key press or window
+    // focus, in that order of tests; other event kinds never reach scripts.
     void onEvent(Event& event);
 
     std::shared_ptr<NativeScript> script;

@@ -358,3 +358,24 @@ TEST_F(AudioOutput, UnreadableSoundPlaysNothing) {
 }
 
 } // namespace
+
+TEST_F(AudioOutput, StopPausedEndsWhatThePauseHeld) {
+    auto scene = OrbTest::sceneFromXml(sceneXml(
+        Camera + entityXml(R"(id="music")",
+                           R"(<AudioSourceComponent asset-file="test/a220_loop.wav" loop="true"/>)")));
+    open();
+    scene->update(Timestep(0.0f));
+    waitUntil(0.3);
+    audio().pauseAll();
+    audio().stopPaused();
+    EXPECT_FALSE(audio().isPaused());
+    audio().resumeAll(); // nothing left to resume
+    waitUntil(0.8);
+    const OrbTest::WavData wav = closeAndRead();
+
+    const double music = onset(wav);
+    ASSERT_GE(music, 0.0);
+    const double pause = silenceAfter(wav, music);
+    ASSERT_GT(pause, music);
+    EXPECT_LT(wav.rms(0, pause + 0.01, wav.seconds()), Silence) << "the music stays stopped";
+}

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <glm/gtc/constants.hpp>
+
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsActor.h"
+#include "engine/physics/PhysicsController.h"
+#include "engine/platform/Input.h"
 #include "engine/scene/Components.h"
 #include "game/GhostsController.h"
 #include "game/PlayerScript.h"
@@ -147,4 +153,94 @@ TEST_F(Ghosts, FiveProjectileHitsSendAGhostHome) {
     EXPECT_EQ(ghost.state, GhostState::Waiting) << "back in the house, waiting its turn";
     const glm::vec3 position = scene.get<RigidBodyComponent>(ghost.entity).actor->getGlobalPosition();
     EXPECT_NEAR(glm::distance(position, ghost.spawnPosition), 0.0f, 0.01f);
+}
+
+// The real maze through physics: nothing below calls a contact handler directly.
+struct InTheMaze : Ghosts {
+    Game::PlayerScript& player() { return *game.script<Game::PlayerScript>("player"); }
+    PhysicsController& character() {
+        Scene& scene = game.scene();
+        return *scene.get<CharacterControllerComponent>(scene.findEntity("player")).controller;
+    }
+    glm::vec3 ghostPosition(const GhostRecord& ghost) {
+        return game.scene().get<RigidBodyComponent>(ghost.entity).actor->getGlobalPosition();
+    }
+    // The player stands on the centre line of the corridor left of the ghost house door (z = 0,
+    // between waypoints 4 and 8), looking along it towards the house (+x). The first ghost leaves
+    // the house onto this corridor after 3 seconds; from waypoint 4 it sees the player.
+    void standInTheGhostsWay() {
+        setRunSeed(3);
+        character().teleport({-15.0f, 1.0f, 0.0f});
+        player().yaw = -glm::half_pi<float>();
+        game.frames(2);
+    }
+};
+
+TEST_F(InTheMaze, AGhostCatchesAPlayerStandingInItsCorridor) {
+    standInTheGhostsWay();
+    int frame = 0;
+    while (frame < 900 && player().lives == 4) {
+        game.frames(1);
+        ++frame;
+    }
+    ASSERT_EQ(player().lives, 3u) << "no ghost reached the player in 15 s";
+    float nearest = 1e9f;
+    for (const GhostRecord& ghost : ghosts().ghosts)
+        nearest = std::min(nearest, glm::distance(ghostPosition(ghost), glm::vec3(-15.0f, 1.0f, 0.0f)));
+    EXPECT_LT(nearest, 2.0f) << "a ghost touched the player where it stood";
+    EXPECT_FALSE(
+        game.scene().get<UiCanvasComponent>(game.scene().findEntity("inGameCanvas")).contains("live3"));
+    EXPECT_EQ(player().countdown, 3.0f) << "back at the start for a new round";
+}
+
+TEST_F(InTheMaze, AShotAtAGhostInTheCorridorHitsIt) {
+    standInTheGhostsWay();
+    // Wait until a ghost comes down the corridor towards the player, 5 units away.
+    auto coming = [&]() -> GhostRecord* {
+        for (GhostRecord& ghost : ghosts().ghosts)
+            if (ghost.state == GhostState::Active && ghost.targetNode == 8 && ghostPosition(ghost).x < -10.0f)
+                return &ghost;
+        return nullptr;
+    };
+    int frame = 0;
+    while (frame < 900 && !coming()) {
+        game.frames(1);
+        ++frame;
+    }
+    GhostRecord* ghost = coming();
+    ASSERT_NE(ghost, nullptr) << "no ghost came down the corridor in 15 s";
+    ASSERT_LE(player().countdown, 0.0f);
+    const glm::vec2 pointer = OrbEngine::Input::getMousePosition();
+    game.click(pointer.x, pointer.y);
+    ASSERT_EQ(player().projectiles, 5u);
+    for (int i = 0; i < 30 && ghost->health == 5; ++i)
+        game.frames(1);
+    EXPECT_EQ(ghost->health, 4) << "the shot did not hit the ghost";
+    EXPECT_EQ(player().lives, 4u);
+}
+
+TEST_F(InTheMaze, WalkingOverCoinsCollectsThem) {
+    Scene& scene = game.scene();
+    const Entity coinGroup = scene.getChildren(scene.findEntity("ghostsCoins")).front();
+    auto coinsOnThePath = [&] {
+        // The corridor from waypoint 9 (0, 1, 12) towards waypoint 16 (0, 1, 32).
+        int count = 0;
+        for (Entity coin : scene.getChildren(coinGroup)) {
+            const glm::vec3 p = scene.get<TransformComponent>(coin).worldPosition;
+            count += std::abs(p.x) < 0.01f && p.z > 11.0f && p.z < 17.0f ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_EQ(coinsOnThePath(), 4);
+    player().countdown = 0.0f;
+    game.frames(2);
+    // Backwards (+z) from the start at (0, 1, 10) for a second: 7 units along the corridor.
+    game.keyDown(GLFW_KEY_S);
+    game.frames(60);
+    game.keyUp(GLFW_KEY_S);
+    game.frames(2);
+    EXPECT_EQ(coinsOnThePath(), 0);
+    EXPECT_EQ(scene.getChildren(coinGroup).size(), 622u - 4u);
+    EXPECT_LT(player().remainingCoins, 622u);
+    EXPECT_EQ(player().totalCoins, 622u);
 }

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/core/XMLFile.h"
 #include "engine/renderer/Texture.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/SceneManager.h"
@@ -13,11 +21,15 @@ using namespace OrbEngine;
 
 namespace {
 // The centre of a rectangle's hit box.
-glm::vec2 centreOf(const UiRect& rect) { return {(rect.bounds.x + rect.bounds.z) / 2, (rect.bounds.y + rect.bounds.w) / 2}; }
+glm::vec2 centreOf(const UiRect& rect) {
+    return {(rect.bounds.x + rect.bounds.z) / 2, (rect.bounds.y + rect.bounds.w) / 2};
+}
 
 struct StartScreen : ::testing::Test {
     OrbTest::GameFixture game{"scenes/start_scene.xml", 640, 360};
-    UiCanvasComponent& canvas() { return game.scene().get<UiCanvasComponent>(game.scene().findEntity("canvas")); }
+    UiCanvasComponent& canvas() {
+        return game.scene().get<UiCanvasComponent>(game.scene().findEntity("canvas"));
+    }
     UiRect& button(const char* id) { return *canvas().get<UiRect>(id); }
 };
 } // namespace
@@ -50,11 +62,120 @@ TEST_F(StartScreen, ControlsOverlayAndItsClosingClick) {
     EXPECT_FALSE(game.app->running);
 }
 
+namespace {
+
+struct WindowSize {
+    int width;
+    int height;
+};
+
+// The open controls overlay, drawn at one of the window sizes the game supports.
+class ControlsOverlayPicture : public ::testing::TestWithParam<WindowSize> {};
+
+} // namespace
+
+TEST_P(ControlsOverlayPicture, HidesTheMenuBehindTheLegend) {
+    const auto [width, height] = GetParam();
+    OrbTest::GameFixture game{"scenes/start_scene.xml", width, height};
+    auto& canvas = game.scene().get<UiCanvasComponent>(game.scene().findEntity("canvas"));
+    // The pointer rests on CONTROLS: its hover outline and red label are on behind the overlay.
+    const glm::vec2 controls = centreOf(*canvas.get<UiRect>("controlsButton"));
+    game.moveMouse(controls.x, controls.y);
+    game.click(controls.x, controls.y);
+    ASSERT_TRUE(canvas.contains("controlsImage"));
+    ASSERT_EQ(canvas.get<UiRect>("controlsButton")->lineWidth, 5.0f);
+
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * 4); // rows from the bottom
+    game.app->drawFrames = true;
+    game.app->onFrameRendered = [&] {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    };
+    game.frames(1);
+    game.app->onFrameRendered = nullptr;
+
+    // The legend image spans 17.5..82.5 % of the width and 10..90 % of the height; it is 1280 x 800.
+    // Empty stretches of its panel lie over the title, the subtitle, and the PLAY and CONTROLS
+    // buttons: there every pixel must be the panel's own colour.
+    const glm::ivec3 panel(241, 243, 248);
+    struct Area {
+        const char* behind;
+        float left, top, right, bottom; // legend image pixels
+    };
+    for (const Area& area : {Area{"the title", 300, 10, 980, 34}, Area{"the subtitle", 620, 140, 680, 190},
+                             Area{"PLAY and CONTROLS", 615, 320, 685, 560}}) {
+        int wrong = 0;
+        glm::ivec3 example(0);
+        const auto toX = [&](float u) { return static_cast<int>(width * (0.175f + 0.65f * u / 1280.0f)); };
+        const auto toY = [&](float v) { return static_cast<int>(height * (0.10f + 0.80f * v / 800.0f)); };
+        for (int y = toY(area.top); y <= toY(area.bottom); ++y) {
+            for (int x = toX(area.left); x <= toX(area.right); ++x) {
+                const uint8_t* p = &pixels[(static_cast<std::size_t>(height - 1 - y) * width + x) * 4];
+                const glm::ivec3 colour(p[0], p[1], p[2]);
+                const glm::ivec3 d = glm::abs(colour - panel);
+                if (std::max({d.r, d.g, d.b}) > 3) {
+                    if (wrong++ == 0)
+                        example = colour;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << width << "x" << height << ": behind the legend, over " << area.behind << ", "
+                            << wrong << " pixels are not the panel colour, e.g. " << example.r << " "
+                            << example.g << " " << example.b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ControlsOverlayPicture,
+                         ::testing::Values(WindowSize{960, 540}, WindowSize{1280, 720}, WindowSize{800, 600}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
 TEST_F(StartScreen, PlayOnTheBorderLoadsTheGame) {
     const UiRect& play = button("playButton");
     game.click(play.bounds.x, play.bounds.y);
-    // The button's release is the next event: it makes the requested scene active.
+    // A frame with the loading screen comes first; the game scene is built in the next one and
+    // active in the one after.
+    EXPECT_TRUE(canvas().contains("loadingText"));
+    EXPECT_EQ(canvas().get<UiText>("loadingText")->text, "LOADING");
+    game.frames(1);
+    EXPECT_EQ(game.app->sceneManager->pendingScene, nullptr);
+    EXPECT_EQ(game.scene().name, "assets/game/scenes/start_scene.xml");
+    game.frames(2);
     EXPECT_EQ(game.scene().name, "assets/game/scenes/game_scene.xml");
+}
+
+TEST(MenuScripts, TheScriptMayComeBeforeTheCanvas) {
+    auto& resources = *EngineContext::get().resourceManager;
+    resources.add<XMLFile>("assets/game/test/menu_before_canvas.xml", XMLFile::fromString(R"(
+        <Scene>
+          <Entity id="camera"><Components>
+            <TransformComponent position="0 0 0" rotation="0 0 0" scale="1 1 1"/>
+            <CameraComponent primary="true"/></Components></Entity>
+          <Entity id="menu"><Components>
+            <TransformComponent position="0 0 0" rotation="0 0 0" scale="1 1 1"/>
+            <ScriptComponent script-name="startScript"/></Components></Entity>
+          <Entity id="canvas"><Components>
+            <TransformComponent position="0 0 0" rotation="0 0 0" scale="1 1 1"/>
+            <UiCanvasComponent>
+              <UiRect id="playButton" width="20vw" height="10vh" left="50vw" top="20vh"/>
+              <UiText id="playText" font="SpaceMono-Bold.ttf" text="PLAY" size="5vh" left="50vw" top="20vh"/>
+              <UiRect id="controlsButton" width="20vw" height="10vh" left="50vw" top="50vh"/>
+              <UiText id="controlsText" font="SpaceMono-Bold.ttf" text="CONTROLS" size="5vh" left="50vw" top="50vh"/>
+              <UiRect id="exitButton" width="20vw" height="10vh" left="50vw" top="80vh"/>
+              <UiText id="exitText" font="SpaceMono-Bold.ttf" text="EXIT" size="5vh" left="50vw" top="80vh"/>
+            </UiCanvasComponent></Components></Entity>
+        </Scene>)"));
+    OrbTest::GameFixture game{"test/menu_before_canvas.xml", 640, 360};
+    auto& canvas = game.scene().get<UiCanvasComponent>(game.scene().findEntity("canvas"));
+    const glm::vec2 play = centreOf(*canvas.get<UiRect>("playButton"));
+    game.moveMouse(play.x, play.y);
+    EXPECT_EQ(canvas.get<UiRect>("playButton")->lineWidth, 5.0f);
+    const glm::vec2 exit = centreOf(*canvas.get<UiRect>("exitButton"));
+    game.click(exit.x, exit.y);
+    EXPECT_FALSE(game.app->running);
 }
 
 TEST(EndScreens, AgainAndExit) {
@@ -66,6 +187,8 @@ TEST(EndScreens, AgainAndExit) {
         game.click(exit.x, exit.y);
         EXPECT_FALSE(game.app->running) << screen;
         game.click(again.x, again.y);
+        EXPECT_TRUE(canvas.contains("loadingText")) << screen;
+        game.frames(3);
         EXPECT_EQ(game.scene().name, "assets/game/scenes/game_scene.xml") << screen;
     }
 }
@@ -85,4 +208,37 @@ TEST(FrameRateReadout, F3ShowsAndHidesAndAveragesSixFrames) {
     game.keyDown(GLFW_KEY_F3);
     EXPECT_FALSE(canvas.contains("fps"));
     EXPECT_EQ(fps->text, nullptr);
+}
+
+namespace {
+// The smallest box (x0, y0, x1, y1) around an element's vertices.
+glm::vec4 boxOf(const UiElement& element) {
+    glm::vec4 box(1e9f, 1e9f, -1e9f, -1e9f);
+    for (const glm::vec4& v : element.vertices())
+        box = {std::min(box.x, v.x), std::min(box.y, v.y), std::max(box.z, v.x), std::max(box.w, v.y)};
+    return box;
+}
+} // namespace
+
+TEST(FrameRateReadout, ZeroLengthFramesAndThePlaceOnTheHud) {
+    OrbTest::GameFixture game{"scenes/game_scene.xml"};
+    auto& canvas = game.scene().get<UiCanvasComponent>(game.scene().findEntity("inGameCanvas"));
+    game.keyDown(GLFW_KEY_F3);
+    game.keyUp(GLFW_KEY_F3);
+    // Shown in the frame right after a scene switch, which has no length: no division by zero.
+    game.frames(7, 0.0f);
+    const std::string text = canvas.get<UiText>("fps")->text;
+    EXPECT_TRUE(text.find_first_not_of("0123456789") == std::string::npos) << "reads \"" << text << "\"";
+    game.frames(6, 0.02f);
+    EXPECT_EQ(canvas.get<UiText>("fps")->text, "50");
+    // It covers nothing of the HUD.
+    const glm::vec4 readout = boxOf(*canvas.get<UiText>("fps"));
+    for (const auto& [id, element] : canvas.elements) {
+        if (id == "fps" || element->vertices().empty())
+            continue;
+        const glm::vec4 other = boxOf(*element);
+        const bool apart =
+            readout.z <= other.x || other.z <= readout.x || readout.w <= other.y || other.w <= readout.y;
+        EXPECT_TRUE(apart) << "the readout overlaps \"" << id << "\"";
+    }
 }

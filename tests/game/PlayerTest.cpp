@@ -102,6 +102,39 @@ TEST_F(Player, SevenClicksFireSixAndAmmunitionRefills) {
     EXPECT_EQ(projectiles(), 1u);
 }
 
+TEST_F(Player, ShootingWhileWalkingLeavesTheWalkUnchanged) {
+    skipCountdown();
+    game.moveMouse(160, 90); // clicks below happen where the pointer already is: no turning
+    game.frames(1, Step);
+    PhysicsController& character =
+        *game.scene().get<CharacterControllerComponent>(game.scene().findEntity("player")).controller;
+    const glm::vec3 start = character.getPosition();
+    // Backwards, away from the ghost house, with and without a shot every eighth frame.
+    auto walk = [&](bool shooting) {
+        character.teleport(start);
+        game.frames(30, Step);
+        std::vector<glm::vec3> path;
+        game.keyDown(GLFW_KEY_S);
+        for (int frame = 0; frame < 40; ++frame) {
+            if (shooting && frame % 8 == 0)
+                game.click(160, 90);
+            game.frames(1, Step);
+            path.push_back(position());
+        }
+        game.keyUp(GLFW_KEY_S);
+        return path;
+    };
+    const std::vector<glm::vec3> plain = walk(false);
+    player().regenTimer = 0.0f; // no refill during the second walk
+    const std::vector<glm::vec3> shooting = walk(true);
+    EXPECT_EQ(player().projectiles, 1u) << "five shots fired";
+    EXPECT_GT(glm::distance(plain.front(), plain.back()), 4.0f);
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        ASSERT_NEAR(glm::distance(plain[i], shooting[i]), 0.0f, 1e-4f)
+            << "frame " << i << ": at " << shooting[i].x << ", " << shooting[i].z << " instead of "
+            << plain[i].x << ", " << plain[i].z;
+}
+
 TEST_F(Player, ScrollZoomIsClamped) {
     for (int i = 0; i < 4; ++i)
         game.scroll(1.0f);
@@ -163,9 +196,13 @@ TEST_F(Player, EnoughCoinsWin) {
     player().onTriggerEnter(coins[560]);
     ASSERT_NE(game.app->sceneManager->pendingScene, nullptr);
     EXPECT_EQ(game.app->sceneManager->pendingScene->name, "assets/game/scenes/win_scene.xml");
+    // A second coin in the same step (before the switch) does not build the win scene again.
+    const Scene* winScene = game.app->sceneManager->pendingScene.get();
+    player().onTriggerEnter(coins[561]);
+    EXPECT_EQ(game.app->sceneManager->pendingScene.get(), winScene);
     // Something that is not a coin is not collected.
     const std::size_t left = scene.getChildren(group).size();
     player().onTriggerEnter(scene.findEntity("projectiles"));
     scene.runDeferredActions();
-    EXPECT_EQ(scene.getChildren(group).size(), left - 1) << "only the coin queued before";
+    EXPECT_EQ(scene.getChildren(group).size(), left - 2) << "only the coins queued before";
 }

@@ -115,6 +115,27 @@ done
 [ "$fired" -eq 1 ] || fail "a click does not use a projectile"
 echo "ok   a click fires a projectile (the bar shrinks)"
 
+# Escape pauses: "PAUSED" in the title's yellow on a navy panel, over a world that stands still
+# (ghosts, shots, animations); Escape again continues the round.
+read -r pausedX pausedY <<<"$(px 44 27)"
+paused_title="r > b + 0.1 && g > b + 0.05"
+xdotool key Escape
+wait_for "$pausedX $pausedY $((W * 12 / 100)) $((H * 4 / 100))" "$paused_title" "Escape does not pause" 30
+orb_shot "$window" "$work/paused-1.png"
+sleep 2
+orb_shot "$window" "$work/paused-2.png"
+difference="$(orb_difference "$work/paused-1.png" "$work/paused-2.png")"
+awk "BEGIN { exit !($difference < 0.001) }" || fail "the world moves while paused ($difference)"
+echo "ok   Escape pauses and the world stands still ($difference)"
+xdotool key Escape
+wait_for "$pausedX $pausedY $((W * 12 / 100)) $((H * 4 / 100))" "!($paused_title)" "Escape does not resume" 30
+orb_shot "$window" "$work/resumed-1.png"
+sleep 2
+orb_shot "$window" "$work/resumed-2.png"
+difference="$(orb_difference "$work/resumed-1.png" "$work/resumed-2.png")"
+awk "BEGIN { exit !($difference > 0.001) }" || fail "the game does not go on after the pause ($difference)"
+echo "ok   Escape resumes the game ($difference)"
+
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""

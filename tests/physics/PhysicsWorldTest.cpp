@@ -35,6 +35,23 @@ INSTANTIATE_TEST_SUITE_P(Frames, AccumulatorTest,
                          ::testing::Values(AccumulatorCase{0.01f, {0, 1}, 0.02f - 1.0f / 60.0f},
                                            AccumulatorCase{0.1f, {4}, 0.1f - 4.0f / 60.0f}));
 
+TEST_F(PhysicsTest, AStallIsNotCaughtUpForEver) {
+    withScript(entity(glm::vec3(0.0f)));
+    fixedUpdates = 0;
+    scene->physicsScene->step(10.0f, *scene); // ten seconds without a frame
+    EXPECT_EQ(fixedUpdates, 4);
+    // Afterwards the world is back to one step a frame within a few frames; the ten seconds are
+    // not replayed at four steps a frame for the next 150 frames.
+    int steps = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+        fixedUpdates = 0;
+        scene->physicsScene->step(Step, *scene);
+        steps += fixedUpdates;
+        EXPECT_LE(scene->physicsScene->accumulator, 4.0f * Step + 1e-6f) << frame;
+    }
+    EXPECT_LE(steps, 20 + 4);
+}
+
 TEST_F(PhysicsTest, FallingBodyIsWrittenBackUntilItSleeps) {
     floorBox(0.0f);
     const Entity box = entity(glm::vec3(0.0f, 2.0f, 0.0f));

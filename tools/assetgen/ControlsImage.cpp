@@ -1,5 +1,6 @@
-// The controls legend shown by the start screen: key caps and mouse pictograms with what they do, on a
-// transparent background (the game lays it over a light panel).
+// The controls legend shown by the start screen: key caps and mouse pictograms with what they do, on an
+// opaque light panel with a navy rim. The game lays the image over a translucent white frame in front of
+// the menu; the panel itself must hide the menu (title, buttons and their hover outlines) behind it.
 #include <cmath>
 #include <string>
 
@@ -21,11 +22,22 @@ const glm::vec4 kCapFace{0.985f, 0.985f, 0.99f, 1.0f};
 const glm::vec4 kCapSide{0.66f, 0.69f, 0.76f, 1.0f};
 const glm::vec4 kCapEdge{0.13f, 0.14f, 0.20f, 1.0f};
 const glm::vec4 kShadow{0.0f, 0.0f, 0.05f, 0.18f};
+const glm::vec4 kPanel{0.945f, 0.953f, 0.973f, 1.0f};
+const glm::vec4 kPanelRim{0.05f, 0.07f, 0.16f, 1.0f}; // the menu panel's navy
+constexpr float kPanelRadius = 28.0f;
+constexpr float kPanelRimWidth = 5.0f;
 
 class Legend {
 public:
     explicit Legend(const std::filesystem::path& fontPath)
         : canvas_(kWidth, kHeight, glm::vec4(0.0f)), font_(fontPath) {}
+
+    // The opaque panel under everything: only its rounded corners stay transparent.
+    void panel() {
+        const Sdf shape = roundedRect({0.0f, 0.0f}, {float(kWidth), float(kHeight)}, kPanelRadius);
+        box(shape, kPanel);
+        box(innerStroke(shape, kPanelRimWidth), kPanelRim);
+    }
 
     Canvas& canvas() { return canvas_; }
 
@@ -118,6 +130,7 @@ private:
 
 OutputFile makeControlsImage(const std::filesystem::path& fontPath) {
     Legend legend(fontPath);
+    legend.panel();
 
     legend.centredText("CONTROLS", 72, 0.5f * kWidth, 92.0f, kAccent, 6.0f);
     legend.canvas().fill(roundedRect({0.5f * kWidth - 70.0f, 110.0f}, {0.5f * kWidth + 70.0f, 116.0f}, 3.0f),
@@ -150,17 +163,20 @@ OutputFile makeControlsImage(const std::filesystem::path& fontPath) {
     legend.arrow({mouseCentreX + 66.0f, 520.0f}, {1.0f, 0.0f}, kInk);
     legend.action(leftText, 516.0f, "LOOK", "move the mouse");
 
-    // Actions: shooting, zoom and the rear view.
+    // Actions: shooting, zoom, the rear view and the pause.
     legend.sectionHeader(rightX, rightEnd, 168.0f, "ACTIONS");
     const float rightText = rightX + 130.0f;
     legend.mouse(rightX + 24.0f, 190.0f, Legend::MousePart::LeftButton);
     legend.action(rightText, 236.0f, "SHOOT", "click: 6 shots, +1 every 5 s");
 
-    legend.mouse(rightX + 24.0f, 330.0f, Legend::MousePart::Wheel);
-    legend.action(rightText, 376.0f, "ZOOM", "scroll the wheel");
+    legend.mouse(rightX + 24.0f, 312.0f, Legend::MousePart::Wheel);
+    legend.action(rightText, 358.0f, "ZOOM", "scroll the wheel");
 
-    legend.keyCap(rightX + 19.0f, 472.0f, cap, cap, "V", 34);
-    legend.action(rightText, 512.0f, "REAR VIEW", "hold to look behind you");
+    legend.keyCap(rightX + 19.0f, 432.0f, cap, cap, "V", 34);
+    legend.action(rightText, 468.0f, "REAR VIEW", "hold to look behind you");
+
+    legend.keyCap(rightX + 19.0f, 522.0f, cap, cap, "ESC", 24);
+    legend.action(rightText, 558.0f, "PAUSE", "resume, main menu or exit");
 
     // Debug views along the bottom.
     legend.sectionHeader(leftX, rightEnd, 630.0f, "DEBUG VIEWS");

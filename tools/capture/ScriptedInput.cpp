@@ -136,6 +136,10 @@ bool ScriptedInput::parse(const std::string& text, const std::string& source) {
             e.kind = Event::Kind::Scroll;
             if (!(words >> e.x >> e.y))
                 return fail("expected: scroll <dx> <dy>");
+        } else if (kind == "focus") {
+            if (!(words >> action) || (action != "in" && action != "out"))
+                return fail("expected: focus in|out");
+            e.kind = action == "in" ? Event::Kind::FocusIn : Event::Kind::FocusOut;
         } else if (kind == "close") {
             e.kind = Event::Kind::Close;
         } else {
@@ -175,6 +179,10 @@ void ScriptedInput::deliver(OrbEngine::Window& window, float now) {
             break;
         case Event::Kind::Scroll:
             window.onScroll(e.x, e.y);
+            break;
+        case Event::Kind::FocusIn:
+        case Event::Kind::FocusOut:
+            window.onFocus(e.kind == Event::Kind::FocusIn);
             break;
         case Event::Kind::Close:
             window.onClose();

@@ -5,6 +5,7 @@
 //   <seconds> move <x> <y>               pointer position in window pixels from the top-left
 //   <seconds> button down|up|click <b>   b: left, right, middle or a number
 //   <seconds> scroll <dx> <dy>
+//   <seconds> focus in|out               the window gains or loses the keyboard focus
 //   <seconds> close                      a close request, as from the window manager
 //
 // Times are seconds of the run's fixed clock (frame index x --dt); events are delivered in file
@@ -39,6 +40,8 @@ public:
             ButtonUp,
             ButtonClick,
             Scroll,
+            FocusIn,
+            FocusOut,
             Close
         } kind;
         int code = 0;

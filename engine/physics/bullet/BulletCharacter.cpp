@@ -17,7 +17,11 @@ constexpr int SlideIterations = 4;
 constexpr int DepenetrationPasses = 4;
 
 bool blocksCharacter(const btCollisionObject* object, const btCollisionObject* self, int group) {
-    return object != self && object->hasContactResponse() && (group & CharacterBlockers) != 0;
+    if (object == self || !object->hasContactResponse() || (group & CharacterBlockers) == 0)
+        return false;
+    const auto* character = static_cast<const Character*>(self->getUserPointer());
+    return !character || !character->passFilter ||
+           !character->passFilter(character->passContext, ownerUserData(object));
 }
 
 struct Sweep : btCollisionWorld::ClosestConvexResultCallback {

@@ -190,6 +190,9 @@ private:
     Body();
 };
 
+// Returns true to let a ray (or a character) pass through an object with this user data.
+using RayFilter = bool (*)(const void* context, const void* userData);
+
 // --- Characters -------------------------------------------------------------------------------
 
 struct CharacterDesc {
@@ -226,6 +229,10 @@ public:
     uint32_t move(const glm::vec3& displacement, float minDistance, std::vector<void*>& touched);
 
     void* userData = nullptr;
+    // Objects the character neither stops at nor steps out of: called with an object's user
+    // data, true lets the character pass through it. Null passes through nothing.
+    RayFilter passFilter = nullptr;
+    const void* passContext = nullptr;
 
     struct Impl;
     std::unique_ptr<Impl> impl;
@@ -243,9 +250,6 @@ struct RayHit {
     glm::vec3 normal{0.0f};
     float distance = 0.0f;
 };
-
-// Returns true to let the ray pass through an object with this user data.
-using RayFilter = bool (*)(const void* context, const void* userData);
 
 struct TouchEvent {
     void* userData0 = nullptr; // for a trigger pair: the trigger's owner

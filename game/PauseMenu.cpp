@@ -1,0 +1,217 @@
+#include "game/PauseMenu.h"
+
+#include <string>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Application.h"
+#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/platform/Input.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Font.h"
+#include "game/GameConstants.h"
+#include "game/SceneContract.h"
+
+using namespace OrbEngine;
+
+namespace Game {
+
+namespace {
+
+// The overlay lies above the HUD (whose layers are 0 to 2) and the countdown.
+constexpr int32_t ShadeLayer = 20;
+constexpr int32_t PanelLayer = 21;
+constexpr int32_t ButtonLayer = 22;
+constexpr int32_t LabelLayer = 23;
+
+// The buttons, top to bottom: element prefix, label, centre height (fraction of the window).
+struct PauseButton {
+    const char* name;
+    const char* label;
+    float top;
+};
+constexpr PauseButton Buttons[] = {
+    {"resume", "RESUME", 0.44f}, {"menu", "MAIN MENU", 0.58f}, {"exit", "EXIT", 0.72f}};
+constexpr const char* OverlayIds[] = {"pauseShade", "pausePanel", "pauseTitle", "pauseHint",  "resumeButton",
+                                      "resumeText", "menuButton", "menuText",   "exitButton", "exitText"};
+
+UiLength vw(float fraction) {
+    return {fraction, LengthUnit::ViewportWidth};
+}
+UiLength vh(float fraction) {
+    return {fraction, LengthUnit::ViewportHeight};
+}
+
+void centre(UiElement& element, float left, float top) {
+    element.left = vw(left);
+    element.top = vh(top);
+    element.xAlign = HorizontalAlignment::Center;
+    element.yAlign = VerticalAlignment::Center;
+}
+
+} // namespace
+
+UiCanvasComponent& PauseMenu::canvas() {
+    UiCanvasComponent* ui = scene->tryGet<UiCanvasComponent>(entity);
+    if (!ui)
+        FatalError(scene->name + ": the pauseMenu script's entity needs a UiCanvasComponent");
+    return *ui;
+}
+
+bool PauseMenu::isPaused() const {
+    return scene->paused;
+}
+
+void PauseMenu::pause() {
+    if (scene->paused)
+        return;
+    scene->paused = true;
+    EngineContext::get().audio->pauseAll();
+    Input::setCursorMode(CursorMode::Normal);
+    showOverlay();
+}
+
+void PauseMenu::resume() {
+    if (!scene->paused)
+        return;
+    scene->paused = false;
+    EngineContext::get().audio->resumeAll();
+    Input::setCursorMode(CursorMode::Disabled);
+    removeOverlay();
+}
+
+void PauseMenu::showOverlay() {
+    UiCanvasComponent& ui = canvas();
+    Font* font = EngineContext::get().resourceManager->get<Font>(GameFont);
+
+    // The game stays visible, darkened, behind a panel in the start screen's style.
+    UiRect& shade = ui.createRect("pauseShade");
+    shade.width = vw(1.0f);
+    shade.height = vh(1.0f);
+    centre(shade, 0.5f, 0.5f);
+    shade.fillColor = {0.05f, 0.07f, 0.16f, 0.45f};
+    shade.zIndex = ShadeLayer;
+
+    UiRect& panel = ui.createRect("pausePanel");
+    panel.width = vw(0.34f);
+    panel.height = vh(0.62f);
+    centre(panel, 0.5f, 0.52f);
+    panel.fillColor = {0.05f, 0.07f, 0.16f, 0.9f};
+    panel.lineWidth = 2.0f;
+    panel.lineColor = {1.0f, 1.0f, 1.0f, 0.35f};
+    panel.zIndex = PanelLayer;
+
+    UiText& title = ui.createText("pauseTitle");
+    title.text = "PAUSED";
+    title.font = font;
+    title.size = vh(0.1f);
+    centre(title, 0.5f, 0.3f);
+    title.color = {1.0f, 0.82f, 0.25f, 1.0f};
+    title.zIndex = ButtonLayer;
+
+    for (const PauseButton& b : Buttons) {
+        UiRect& button = ui.createRect(std::string(b.name) + "Button");
+        button.width = vw(0.26f);
+        button.height = vh(0.09f);
+        centre(button, 0.5f, b.top);
+        button.fillColor = {1.0f, 1.0f, 1.0f, 0.92f};
+        button.lineColor = {0.8f, 0.0f, 0.0f, 1.0f};
+        button.zIndex = ButtonLayer;
+
+        UiText& label = ui.createText(std::string(b.name) + "Text");
+        label.text = b.label;
+        label.font = font;
+        label.size = vh(0.055f);
+        centre(label, 0.5f, b.top - 0.006f);
+        label.color = {0.0f, 0.0f, 0.0f, 1.0f};
+        label.zIndex = LabelLayer;
+    }
+
+    UiText& hint = ui.createText("pauseHint");
+    hint.text = "ESC TO RESUME";
+    hint.font = font;
+    hint.size = vh(0.03f);
+    centre(hint, 0.5f, 0.905f);
+    hint.color = {1.0f, 1.0f, 1.0f, 0.85f};
+    hint.zIndex = ButtonLayer;
+}
+
+void PauseMenu::removeOverlay() {
+    UiCanvasComponent& ui = canvas();
+    for (const char* id : OverlayIds)
+        ui.removeElement(id);
+}
+
+bool PauseMenu::inside(const char* name, float x, float y) {
+    UiRect* button = canvas().get<UiRect>(std::string(name) + "Button");
+    return button && button->containsPoint({x, y});
+}
+
+void PauseMenu::onUpdate(Timestep) {
+    loading.update();
+}
+
+void PauseMenu::onKeyPressed(KeyPressedEvent& event) {
+    if (loading.pending())
+        return;
+    if (event.key == GLFW_KEY_ESCAPE) {
+        if (scene->paused)
+            resume();
+        else
+            pause();
+        event.handled = true;
+        return;
+    }
+    // Nothing else of the game reacts to keys while paused (F1 to F3 still toggle their views:
+    // the application and the readout see them first).
+    if (scene->paused)
+        event.handled = true;
+}
+
+void PauseMenu::onWindowFocus(WindowFocusEvent& event) {
+    if (!event.focused && !loading.pending())
+        pause();
+}
+
+void PauseMenu::onMouseButtonPressed(MouseButtonPressedEvent& event) {
+    if (!scene->paused)
+        return;
+    event.handled = true;
+    if (loading.pending())
+        return;
+    if (inside("resume", event.x, event.y))
+        resume();
+    else if (inside("menu", event.x, event.y)) {
+        // The game's held sounds end here rather than resume over the start screen.
+        EngineContext::get().audio->stopPaused();
+        loading.request(canvas(), StartScenePath);
+    } else if (inside("exit", event.x, event.y))
+        Application::get()->running = false;
+}
+
+void PauseMenu::onMouseMoved(MouseMovedEvent& event) {
+    if (!scene->paused)
+        return;
+    UiCanvasComponent& ui = canvas();
+    for (const PauseButton& b : Buttons) {
+        UiRect* button = ui.get<UiRect>(std::string(b.name) + "Button");
+        UiText* label = ui.get<UiText>(std::string(b.name) + "Text");
+        if (!button || !label)
+            continue;
+        const bool hovered = button->containsPoint({event.x, event.y});
+        label->color = hovered ? glm::vec4(0.8f, 0.0f, 0.0f, 1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        button->lineWidth = hovered ? 5.0f : 0.0f;
+        label->contentDirty = true;
+        button->contentDirty = true;
+    }
+}
+
+void PauseMenu::onMouseScrolled(MouseScrolledEvent& event) {
+    if (scene->paused)
+        event.handled = true;
+}
+
+} // namespace Game

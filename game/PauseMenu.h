@@ -1,0 +1,50 @@
+// Pausing the game scene. Escape, or the window losing the keyboard focus, pauses: the scene's
+// clock stops (Scene::paused: no physics step, so no fixed updates, countdown, ghost moves or
+// shots in flight; no animation; scripts' updates get frames of length 0, so the ammunition
+// refill, the ghost release timer and the shots' lifetimes stand still), the pointer is freed and
+// an overlay offers RESUME, MAIN MENU and EXIT. Escape or RESUME continues from the same state
+// with the pointer captured again; the player script ignores the pointer's travel while paused,
+// so the camera does not jump.
+//
+// The script sits on its own entity with an (empty) canvas that the overlay is drawn on. That
+// entity must come before "player" in the scene file: events reach scripts in file order, and
+// the menu takes every click and key press while paused (and the click that resumes), so none
+// of them shoots or jumps.
+//
+// pause() and resume() are the places where everything else that runs on the game's clock
+// stops and starts again (the game's sounds, for one).
+#pragma once
+
+#include "engine/scene/NativeScript.h"
+#include "game/SceneLoading.h"
+
+namespace OrbEngine {
+class UiCanvasComponent;
+}
+
+namespace Game {
+
+class PauseMenu : public OrbEngine::NativeScript {
+public:
+    void onUpdate(OrbEngine::Timestep ts) override;
+    void onKeyPressed(OrbEngine::KeyPressedEvent& event) override;
+    void onWindowFocus(OrbEngine::WindowFocusEvent& event) override;
+    void onMouseButtonPressed(OrbEngine::MouseButtonPressedEvent& event) override;
+    void onMouseMoved(OrbEngine::MouseMovedEvent& event) override;
+    void onMouseScrolled(OrbEngine::MouseScrolledEvent& event) override;
+
+    void pause();
+    void resume();
+    bool isPaused() const;
+
+private:
+    OrbEngine::UiCanvasComponent& canvas();
+    void showOverlay();
+    void removeOverlay();
+    // Whether the pointer (window pixels from the top-left) is on "<name>Button".
+    bool inside(const char* name, float x, float y);
+
+    SceneLoading loading; // MAIN MENU
+};
+
+} // namespace Game
