@@ -52,41 +52,62 @@ const float PI = 3.14159265359;
 const int LIGHT_TILE_SIZE = 32;
 const float PREFILTER_MAX_LOD = 10.0;
 
-float distributionGGX(float NdotH, float roughness) {
-    float a = roughness * roughness;
-    float a2 = a * a;
-    float d = NdotH * NdotH * (a2 - 1.0) + 1.0;
-    return a2 / max(PI * d * d, 1e-7);
-}
-
-float geometrySchlickGGX(float NdotX, float roughness) {
-    float r = roughness + 1.0;
-    float k = r * r / 8.0;
-    return NdotX / (NdotX * (1.0 - k) + k);
+float pow5(float x) {
+    float x2 = x * x;
+    return x2 * x2 * x;
 }
 
 vec3 fresnelSchlick(float cosTheta, vec3 F0) {
-    return F0 + (1.0 - F0) * pow(clamp(1.0 - cosTheta, 0.0, 1.0), 5.0);
+    return F0 + (1.0 - F0) * pow5(clamp(1.0 - cosTheta, 0.0, 1.0));
 }
 
 vec3 fresnelSchlickRoughness(float cosTheta, vec3 F0, float roughness) {
-    return F0 + (max(vec3(1.0 - roughness), F0) - F0) * pow(clamp(1.0 - cosTheta, 0.0, 1.0), 5.0);
+    return F0 + (max(vec3(1.0 - roughness), F0) - F0) * pow5(clamp(1.0 - cosTheta, 0.0, 1.0));
+}
+
+// What every light's shading of one surface point shares, worked out once per pixel.
+struct Surface {
+    vec3 N;
+    vec3 V;
+    vec3 diffuse; // albedo / PI times the share not reflected by metal
+    vec3 F0;
+    float metalness;
+    float a2;            // roughness to the fourth
+    float k;             // Schlick-GGX remapping of the roughness
+    float NdotV;
+    float viewGeometry;  // Schlick-GGX term of the view direction
+};
+
+Surface surfaceOf(vec3 N, vec3 V, vec3 albedo, float metalness, float roughness, vec3 F0) {
+    Surface s;
+    s.N = N;
+    s.V = V;
+    s.diffuse = albedo / PI;
+    s.F0 = F0;
+    s.metalness = metalness;
+    float a = roughness * roughness;
+    s.a2 = a * a;
+    float r = roughness + 1.0;
+    s.k = r * r / 8.0;
+    s.NdotV = max(dot(N, V), 1e-4);
+    s.viewGeometry = s.NdotV / (s.NdotV * (1.0 - s.k) + s.k);
+    return s;
 }
 
 // Radiance leaving towards V for light arriving from L with the given radiance.
-vec3 shade(vec3 N, vec3 V, vec3 L, vec3 radiance, vec3 albedo, float metalness, float roughness, vec3 F0) {
-    vec3 H = normalize(V + L);
-    float NdotL = max(dot(N, L), 0.0);
+vec3 shade(Surface s, vec3 L, vec3 radiance) {
+    float NdotL = dot(s.N, L);
     if (NdotL <= 0.0)
         return vec3(0.0);
-    float NdotV = max(dot(N, V), 1e-4);
-    float NdotH = max(dot(N, H), 0.0);
-    float D = distributionGGX(NdotH, roughness);
-    float G = geometrySchlickGGX(NdotV, roughness) * geometrySchlickGGX(NdotL, roughness);
-    vec3 F = fresnelSchlick(max(dot(H, V), 0.0), F0);
-    vec3 specular = D * G * F / (4.0 * NdotV * NdotL + 1e-4);
-    vec3 kD = (vec3(1.0) - F) * (1.0 - metalness);
-    return (kD * albedo / PI + specular) * radiance * NdotL;
+    vec3 H = normalize(s.V + L);
+    float NdotH = max(dot(s.N, H), 0.0);
+    float d = NdotH * NdotH * (s.a2 - 1.0) + 1.0;
+    float D = s.a2 / max(PI * d * d, 1e-7);
+    float G = s.viewGeometry * NdotL / (NdotL * (1.0 - s.k) + s.k);
+    vec3 F = fresnelSchlick(max(dot(H, s.V), 0.0), s.F0);
+    vec3 specular = D * G * F / (4.0 * s.NdotV * NdotL + 1e-4);
+    vec3 kD = (vec3(1.0) - F) * (1.0 - s.metalness);
+    return (kD * s.diffuse + specular) * radiance * NdotL;
 }
 
 // Shadow-map texels are this many world units wide in a cascade: read off the scale of its
@@ -184,13 +205,14 @@ void main() {
         }
     }
     vec3 F0 = mix(vec3(0.04), albedo, metalness);
+    Surface surface = surfaceOf(N, V, albedo, metalness, roughness, F0);
 
     vec3 color = vec3(0.0);
     if (u_DirLightIntensity > 0.0) {
         vec3 L = normalize(u_DirLightDirection.xyz);
         vec3 radiance = u_DirLightColor.rgb * u_DirLightIntensity;
         float visible = dot(N, L) > 0.0 ? shadowFactor(geometricNormal, L) : 0.0;
-        color += visible * shade(N, V, L, radiance, albedo, metalness, roughness, F0);
+        color += visible * shade(surface, L, radiance);
     }
     ivec2 tile = ivec2(gl_FragCoord.xy) / LIGHT_TILE_SIZE;
     uvec4 pointMasks = texelFetch(u_LightTiles, ivec2(tile.x * 2, tile.y), 0);
@@ -207,7 +229,7 @@ void main() {
                 continue;
             vec4 light = u_PointColors[i];
             vec3 radiance = light.rgb * rangeAttenuation(distance, sphere.w, light.w);
-            color += shade(N, V, toLight / max(distance, 1e-4), radiance, albedo, metalness, roughness, F0);
+            color += shade(surface, toLight / max(distance, 1e-4), radiance);
         }
     }
     for (int word = 0; word < 4; ++word) {
@@ -227,7 +249,7 @@ void main() {
                 continue;
             vec4 light = u_SpotColors[i];
             vec3 radiance = light.rgb * rangeAttenuation(distance, sphere.w, light.w) * inside;
-            color += shade(N, V, L, radiance, albedo, metalness, roughness, F0);
+            color += shade(surface, L, radiance);
         }
     }
 
