@@ -1,4 +1,5 @@
 // The generated meshes: a unit cube, a UV sphere and a capsule.
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
@@ -20,6 +21,13 @@ void finish(MeshVertices& mesh) {
     MeshNode node;
     node.subMeshes = {0};
     mesh.nodes.push_back(std::move(node));
+}
+
+// A level of detail: drawn with the materials of the mesh it stands for.
+void finishLevel(MeshVertices& mesh) {
+    mesh.upload();
+    mesh.subMeshes.push_back(
+        {0, 0, static_cast<uint32_t>(mesh.indices.size()), static_cast<uint32_t>(mesh.vertices.size()), 0});
 }
 
 Vertex vertex(glm::vec3 position, glm::vec3 normal, glm::vec2 uv = glm::vec2(0.0f)) {
@@ -59,7 +67,9 @@ std::unique_ptr<MeshVertices> createCubeMesh() {
     return mesh;
 }
 
-std::unique_ptr<MeshVertices> createSphereMesh(uint32_t slices, uint32_t stacks) {
+namespace {
+
+std::unique_ptr<MeshVertices> buildSphere(uint32_t slices, uint32_t stacks) {
     const float pi = glm::pi<float>();
     auto mesh = std::make_unique<MeshVertices>();
     auto& v = mesh->vertices;
@@ -90,31 +100,31 @@ std::unique_ptr<MeshVertices> createSphereMesh(uint32_t slices, uint32_t stacks)
             idx.insert(idx.end(), {lower + j, lower + k, upper + k});
         }
     }
-    finish(*mesh);
     return mesh;
 }
 
-std::unique_ptr<MeshVertices> createCapsuleMesh(float r, float h) {
-    constexpr uint32_t segments = 16, rings = 8;
+std::unique_ptr<MeshVertices> buildCapsule(float r, float h, uint32_t segments, uint32_t rings) {
     const float pi = glm::pi<float>();
+    const float step = pi / static_cast<float>(2 * rings); // between rings, pole to equator
     auto mesh = std::make_unique<MeshVertices>();
     auto& v = mesh->vertices;
     auto ringVertex = [&](float phi, uint32_t t, float yOffset) {
-        const float theta = static_cast<float>(t) * 2.0f * pi / segments;
+        const float theta = static_cast<float>(t) * 2.0f * pi / static_cast<float>(segments);
         const glm::vec3 n(std::sin(theta) * std::sin(phi), std::cos(phi), std::cos(theta) * std::sin(phi));
         v.push_back(vertex({r * n.x, yOffset + r * std::cos(phi), r * n.z}, n));
     };
     v.push_back(vertex({0, h / 2 + r, 0}, {0, 1, 0}));
     for (uint32_t m = 1; m <= rings; ++m)
         for (uint32_t t = 0; t < segments; ++t)
-            ringVertex(static_cast<float>(m) * pi / 16.0f, t, h / 2);
+            ringVertex(static_cast<float>(m) * step, t, h / 2);
     v.push_back(vertex({0, -(h / 2 + r), 0}, {0, -1, 0}));
     for (uint32_t o = 1; o <= rings; ++o)
         for (uint32_t t = 0; t < segments; ++t)
-            ringVertex(pi - static_cast<float>(o) * pi / 16.0f, t, -h / 2);
+            ringVertex(pi - static_cast<float>(o) * step, t, -h / 2);
 
-    auto upperRing = [](uint32_t m) { return 1 + segments * (m - 1); };
-    auto lowerRing = [](uint32_t o) { return 130 + segments * (o - 1); };
+    const uint32_t bottom = 1 + rings * segments; // the lower pole, then the lower rings
+    auto upperRing = [segments](uint32_t m) { return 1 + segments * (m - 1); };
+    auto lowerRing = [segments, bottom](uint32_t o) { return bottom + 1 + segments * (o - 1); };
     auto& idx = mesh->indices;
     for (uint32_t t = 0; t < segments; ++t) {
         const uint32_t k = (t + 1) % segments;
@@ -128,7 +138,7 @@ std::unique_ptr<MeshVertices> createCapsuleMesh(float r, float h) {
         }
     for (uint32_t t = 0; t < segments; ++t) {
         const uint32_t k = (t + 1) % segments;
-        idx.insert(idx.end(), {130 + t, 129, 130 + k});
+        idx.insert(idx.end(), {lowerRing(1) + t, bottom, lowerRing(1) + k});
     }
     for (uint32_t o = 1; o < rings; ++o)
         for (uint32_t t = 0; t < segments; ++t) {
@@ -136,13 +146,62 @@ std::unique_ptr<MeshVertices> createCapsuleMesh(float r, float h) {
             idx.insert(idx.end(), {a + t, a + k, b + t});
             idx.insert(idx.end(), {b + t, a + k, b + k});
         }
-    const uint32_t U = 113, L = 242;
+    const uint32_t U = upperRing(rings), L = lowerRing(rings); // the two equators
     for (uint32_t t = 0; t < segments; ++t) {
         const uint32_t k = (t + 1) % segments;
         idx.insert(idx.end(), {U + k, U + t, L + t});
         idx.insert(idx.end(), {L + t, L + k, U + k});
     }
+    return mesh;
+}
+
+// Silhouette error of a faceted sphere of unit radius with `around` vertices on its equator and
+// `poleToPole` edges along a meridian: the depth of a quad's centre below the sphere.
+float facetError(uint32_t around, uint32_t poleToPole) {
+    const float pi = glm::pi<float>();
+    return 1.0f -
+           std::cos(pi / static_cast<float>(around)) * std::cos(pi / static_cast<float>(2 * poleToPole));
+}
+
+// The largest angle between an interpolated normal and the true one on such a sphere: half the
+// angle between neighbouring vertices, along the equator or a meridian.
+float facetNormalError(uint32_t around, uint32_t poleToPole) {
+    const float pi = glm::pi<float>();
+    return std::max(pi / static_cast<float>(around), pi / static_cast<float>(2 * poleToPole));
+}
+
+uint32_t coarser(uint32_t count, uint32_t least) {
+    return std::max(least, count * 2 / 3);
+}
+
+} // namespace
+
+std::unique_ptr<MeshVertices> createSphereMesh(uint32_t slices, uint32_t stacks) {
+    auto mesh = buildSphere(slices, stacks);
     finish(*mesh);
+    while (slices > 6 || stacks > 4) {
+        slices = coarser(slices, 6);
+        stacks = coarser(stacks, 4);
+        auto level = buildSphere(slices, stacks);
+        finishLevel(*level);
+        mesh->coarserLevels.push_back(
+            {std::move(level), facetError(slices, stacks), facetNormalError(slices, stacks)});
+    }
+    return mesh;
+}
+
+std::unique_ptr<MeshVertices> createCapsuleMesh(float r, float h) {
+    uint32_t segments = 16, rings = 8; // rings from each pole to its equator
+    auto mesh = buildCapsule(r, h, segments, rings);
+    finish(*mesh);
+    while (segments > 6 || rings > 2) {
+        segments = coarser(segments, 6);
+        rings = coarser(rings, 2);
+        auto level = buildCapsule(r, h, segments, rings);
+        finishLevel(*level);
+        mesh->coarserLevels.push_back(
+            {std::move(level), r * facetError(segments, 2 * rings), facetNormalError(segments, 2 * rings)});
+    }
     return mesh;
 }
 

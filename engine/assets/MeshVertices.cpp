@@ -18,6 +18,13 @@ MeshVertices::~MeshVertices() {
         glDeleteBuffers(1, &boneInfluenceBuffer);
 }
 
+const MeshVertices& MeshVertices::levelFor(float allowedOutline, float allowedNormal) const {
+    for (auto level = coarserLevels.rbegin(); level != coarserLevels.rend(); ++level)
+        if (level->outlineError <= allowedOutline && level->normalError <= allowedNormal)
+            return *level->mesh;
+    return *this;
+}
+
 uint32_t MeshVertices::nodeIndex(const std::string& nodeName) const {
     auto it = nodeIndexByName.find(nodeName);
     if (it == nodeIndexByName.end())

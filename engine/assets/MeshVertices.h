@@ -93,6 +93,18 @@ public:
 
     // Bounding sphere (centre xyz, radius w) of each sub-mesh; filled by the renderer on first use.
     std::vector<glm::vec4> subMeshBounds;
+
+    // Coarser versions of a built-in sphere or capsule, finest first (empty for cubes and models).
+    // A level has one sub-mesh and no materials of its own: it is drawn with this mesh's.
+    struct DetailLevel {
+        std::unique_ptr<MeshVertices> mesh;
+        float outlineError = 0.0f; // how far its outline can lie inside the true shape, mesh units
+        float normalError = 0.0f;  // how far its interpolated normals can turn from the true ones, radians
+    };
+    std::vector<DetailLevel> coarserLevels;
+    // The coarsest level whose outline error stays within `allowedOutline` mesh units and whose
+    // normal error within `allowedNormal` radians, or this mesh when none does.
+    const MeshVertices& levelFor(float allowedOutline, float allowedNormal) const;
 };
 
 // What a mesh name asks the mesh factory for. Built-in names: "ORB_CubeMesh",
@@ -109,7 +121,9 @@ struct BuiltinMeshName {
 BuiltinMeshName parseBuiltinMeshName(const std::string& name);
 
 // Built-in meshes. Invalid names (non-numbers, fewer than 3 slices or 2 stacks) are fatal with a
-// message naming the mesh.
+// message naming the mesh. Spheres and capsules come with coarser levels of detail: slices and
+// stacks (segments and rings) shrink by a third per level, down to 6 around and 4 (2) from pole to
+// pole (to the equator).
 std::unique_ptr<MeshVertices> createCubeMesh();
 std::unique_ptr<MeshVertices> createSphereMesh(uint32_t slices, uint32_t stacks);
 std::unique_ptr<MeshVertices> createCapsuleMesh(float radius, float height);

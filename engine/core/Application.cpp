@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Event.h"
 #include "engine/platform/GLContext.h"
+#include "engine/platform/Memory.h"
 #include "engine/platform/Window.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -59,6 +60,7 @@ void Application::init(const EngineSettings& values) {
     shadowMapResolution = loadedSettings.shadowMapResolution;
     enableBloom = loadedSettings.enableBloom;
 
+    Memory::reuseLargeBlocks();
     window = std::make_unique<Window>(loadedSettings.window, [this](Event& event) { onEvent(event); });
     if (scriptedInput)
         window->useScriptedInput();

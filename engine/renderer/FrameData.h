@@ -66,6 +66,9 @@ struct FrameData {
     std::array<glm::vec4, 6> frustumPlanes{}; // submissions outside them are not drawn
     glm::vec3 cameraPosition{0.0f};
     float cameraNear = 0.1f;
+    glm::vec3 cameraForward{0.0f, 0.0f, -1.0f};
+    bool perspective = true;
+    float pixelsPerUnit = 1.0f;             // on screen, at view depth 1 (at any depth when orthographic)
     const LightDataBlock* lights = nullptr; // the renderer's copy of this frame's light block
 
     // The directional light's shadow cascades; the shadow pass fits their depth ranges to the

@@ -102,6 +102,10 @@ void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& camera
     frame.camera = cameraData;
     frame.cameraPosition = glm::vec3(cameraWorld[3]);
     frame.cameraNear = camera.near;
+    // Orthographic projections keep 1 in their last element; perspective ones divide by depth.
+    frame.perspective = camera.projection[3][3] == 0.0f;
+    frame.cameraForward = -glm::normalize(glm::vec3(cameraWorld[2]));
+    frame.pixelsPerUnit = camera.projection[1][1] * static_cast<float>(height) * 0.5f;
     frame.frustumPlanes = planesOf(cameraData.viewProjection);
 
     LightDataBlock& light = *lightData;
@@ -161,19 +165,40 @@ void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& camera
 
 void Renderer::recordDraw(const MeshVertices& mesh, uint32_t vertexArray, VertexArray* drawArray,
                           uint32_t subMeshIndex, Material* material, bool castShadows,
-                          const glm::mat4& matrix, const glm::vec4& bounds) {
+                          const glm::mat4& matrix, const glm::vec4& bounds, float scale) {
     const SubMesh& sub = mesh.subMeshes[subMeshIndex];
     const glm::vec3 centre(bounds);
     const float radius = bounds.w;
     ++submittedInstances;
 
     const bool mirrored = glm::determinant(glm::mat3(matrix)) < 0.0f;
-    const DrawKey key{vertexArray, subMeshIndex, static_cast<uint32_t>(material->id), mirrored ? 1u : 0u};
+    const uint32_t materialId = static_cast<uint32_t>(material->id);
+    const DrawKey key{vertexArray, subMeshIndex, materialId, mirrored ? 1u : 0u};
     const DrawCommand command{drawArray,      material, sub.baseIndex, sub.baseVertex,
                               sub.indexCount, 0,        mirrored};
+    // Adds the instance at the coarsest level of detail whose outline stays within half of
+    // `unitsPerPixel` (world units) and, where it is shaded, whose normals move what they shade
+    // by at most a pixel across the instance's radius.
+    auto add = [&](DrawList& list, float unitsPerPixel, bool shaded) {
+        const float allowedNormal = shaded ? unitsPerPixel / radius : std::numeric_limits<float>::infinity();
+        const MeshVertices& level = mesh.levelFor(0.5f * unitsPerPixel / scale, allowedNormal);
+        if (&level == &mesh) {
+            list.add(key, command, matrix);
+            return;
+        }
+        const SubMesh& whole = level.subMeshes.front();
+        list.add(DrawKey{level.vertexArray->id, 0, materialId, mirrored ? 1u : 0u},
+                 DrawCommand{level.vertexArray.get(), material, 0, 0, whole.indexCount, 0, mirrored}, matrix);
+    };
+
     bool drawn = false;
     if (sphereInside(frame.frustumPlanes, centre, radius)) {
-        frame.opaque.add(key, command, matrix);
+        const float depth =
+            frame.perspective
+                ? std::max(glm::dot(centre - frame.cameraPosition, frame.cameraForward) - radius,
+                           frame.cameraNear)
+                : 1.0f;
+        add(frame.opaque, depth / frame.pixelsPerUnit, true);
         drawn = true;
     }
     if (castShadows && frame.shadowsEnabled) {
@@ -182,13 +207,16 @@ void Renderer::recordDraw(const MeshVertices& mesh, uint32_t vertexArray, Vertex
         // range grows to hold it.
         for (std::size_t c = 0; c < 4; ++c) {
             const CascadeVolume& volume = frame.cascades[c];
+            const float texel = 2.0f * volume.radius / static_cast<float>(shadow.resolution);
+            if (radius < texel)
+                continue;
             const glm::vec3 p(volume.lightView * glm::vec4(centre, 1.0f));
             const float reach =
                 volume.radius * 1.01f + radius; // the square moves by up to a texel when snapped
             if (std::abs(p.x) > reach || std::abs(p.y) > reach || -p.z - radius > volume.receiverFar)
                 continue;
             frame.casterNear[c] = std::min(frame.casterNear[c], -p.z - radius);
-            frame.shadowCasters[c].add(key, command, matrix);
+            add(frame.shadowCasters[c], texel, false);
             drawn = true;
         }
     }
@@ -201,13 +229,13 @@ void Renderer::submitMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes
     for (uint32_t nodeIndex : nodes) {
         const MeshNode& node = mesh.nodes[nodeIndex];
         const glm::mat4 matrix = model * node.globalTransform;
+        const float scale = maxScale(matrix);
         for (uint32_t subMeshIndex : node.subMeshes) {
             Material* used = material ? material : mesh.materials[mesh.subMeshes[subMeshIndex].materialIndex];
             const glm::vec4 sphere = subMeshSpheres(mesh)[subMeshIndex];
-            const glm::vec4 bounds(glm::vec3(matrix * glm::vec4(glm::vec3(sphere), 1.0f)),
-                                   sphere.w * maxScale(matrix));
+            const glm::vec4 bounds(glm::vec3(matrix * glm::vec4(glm::vec3(sphere), 1.0f)), sphere.w * scale);
             recordDraw(mesh, mesh.vertexArray->id, mesh.vertexArray.get(), subMeshIndex, used, castShadows,
-                       matrix, bounds);
+                       matrix, bounds, scale);
         }
     }
 }
@@ -228,7 +256,7 @@ void Renderer::submitAnimatedMesh(MeshVertices& mesh, const std::vector<uint32_t
         for (uint32_t subMeshIndex : mesh.nodes[nodeIndex].subMeshes) {
             Material* used = material ? material : mesh.materials[mesh.subMeshes[subMeshIndex].materialIndex];
             recordDraw(mesh, skinnedVertexArray.id, &skinnedVertexArray, subMeshIndex, used, castShadows,
-                       model, skinnedBounds(subMeshSpheres(mesh)[subMeshIndex], boneMatrices, model));
+                       model, skinnedBounds(subMeshSpheres(mesh)[subMeshIndex], boneMatrices, model), 1.0f);
         }
     }
 }

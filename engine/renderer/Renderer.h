@@ -126,9 +126,12 @@ public:
 private:
     void applyResize();
     // Batches one sub-mesh instance; `bounds` is its world-space bounding sphere (centre, radius).
+    // A mesh with coarser levels is drawn, per pass and cascade, at the coarsest level whose
+    // outline stays within half a pixel (or shadow-map texel); `scale` is the largest scale of
+    // `matrix`. Casters under two texels across are left out of a cascade.
     void recordDraw(const MeshVertices& mesh, uint32_t vertexArray, VertexArray* drawArray,
                     uint32_t subMeshIndex, Material* material, bool castShadows, const glm::mat4& matrix,
-                    const glm::vec4& bounds);
+                    const glm::vec4& bounds, float scale);
 
     glm::mat4 uiProjection{1.0f};
     const Scene* lightOverflowReportedFor = nullptr;

@@ -75,6 +75,56 @@ TEST(BuiltinMesh, Capsules) {
     }
 }
 
+// Every coarser level is a closed shape of the same extent with fewer triangles and a larger
+// (but stated) error; its vertices lie on the true surface, so its outline lies inside it by at
+// most that error.
+TEST(BuiltinMesh, DetailLevelsOfSpheresAndCapsules) {
+    struct Case {
+        const char* name;
+        float radius, halfHeight; // of the true shape
+        std::size_t levels;
+    };
+    for (const Case& c :
+         {Case{"ORB_SphereMesh", 1.0f, 0.0f, 3}, Case{"ORB_SphereMesh_64_32", 1.0f, 0.0f, 6},
+          Case{"ORB_SphereMesh_8_6", 1.0f, 0.0f, 1}, Case{"ORB_CapsuleMesh_0.5_2", 0.5f, 1.0f, 3}}) {
+        SCOPED_TRACE(c.name);
+        const MeshVertices& full = mesh(c.name);
+        ASSERT_EQ(full.coarserLevels.size(), c.levels);
+        std::size_t triangles = full.indices.size() / 3;
+        float error = 0.0f;
+        for (const MeshVertices::DetailLevel& level : full.coarserLevels) {
+            const MeshVertices& m = *level.mesh;
+            EXPECT_LT(m.indices.size() / 3, triangles);
+            EXPECT_GT(level.outlineError, error);
+            EXPECT_GT(level.normalError, 0.0f);
+            triangles = m.indices.size() / 3;
+            error = level.outlineError;
+            ASSERT_EQ(m.subMeshes.size(), 1u);
+            EXPECT_EQ(m.subMeshes[0].indexCount, m.indices.size());
+            EXPECT_NE(m.vertexArray, nullptr);
+            float top = -1e9f;
+            for (const Vertex& v : m.vertices) {
+                const glm::vec3 p(v.position);
+                const float along = glm::clamp(p.y, -c.halfHeight, c.halfHeight);
+                EXPECT_NEAR(glm::length(p - glm::vec3(0, along, 0)), c.radius, 1e-5f);
+                top = std::max(top, p.y);
+            }
+            EXPECT_FLOAT_EQ(top, c.radius + c.halfHeight);
+            for (uint32_t index : m.indices)
+                ASSERT_LT(index, m.vertices.size());
+        }
+        EXPECT_LE(triangles, 48u) << "the coarsest level";
+        // The coarsest level that meets both bounds is chosen; the mesh itself when none does.
+        EXPECT_EQ(&full.levelFor(0.0f, 10.0f), &full);
+        EXPECT_EQ(&full.levelFor(10.0f, 0.0f), &full);
+        EXPECT_EQ(&full.levelFor(10.0f, 10.0f), full.coarserLevels.back().mesh.get());
+        EXPECT_EQ(&full.levelFor(full.coarserLevels.front().outlineError, 10.0f),
+                  full.coarserLevels.front().mesh.get());
+    }
+    EXPECT_TRUE(mesh("ORB_SphereMesh_6_4").coarserLevels.empty()) << "already the coarsest";
+    EXPECT_TRUE(mesh("ORB_CubeMesh").coarserLevels.empty());
+}
+
 TEST(BuiltinMesh, NameParsing) {
     using Kind = BuiltinMeshName::Kind;
     struct Row {

@@ -236,6 +236,47 @@ TEST_F(RendererTest, OffscreenInstancesAreCulledButShadowCastersStay) {
     EXPECT_EQ(renderer->culledInstances, 1u) << "the cube behind the camera is outside every cascade too";
 }
 
+// Spheres far away are drawn with fewer triangles, near ones in full, and casters under two
+// shadow-map texels across are left out of a cascade.
+TEST_F(RendererTest, DistantSpheresUseCoarserLevelsAndTinyCastersAreLeftOut) {
+    auto sphereAt = [](const std::string& id, float z, float scale) {
+        const std::string s = std::to_string(scale);
+        return entity(id,
+                      "position=\"0 0 " + std::to_string(z) + "\" rotation=\"0 0 0\" scale=\"" + s + " " + s +
+                          " " + s + "\"",
+                      R"(<MeshRendererComponent mesh="ORB_SphereMesh"/>)");
+    };
+    const std::string sun = entity("sun", R"(position="0 0 0" rotation="-60 20 0" scale="1 1 1")",
+                                   R"(<DirectionalLightComponent intensity="2"/>)");
+    const MeshVertices& sphere = *EngineContext::get().resourceManager->get<MeshVertices>("ORB_SphereMesh");
+    const uint32_t full = static_cast<uint32_t>(sphere.indices.size() / 3);
+    struct Case {
+        const char* what;
+        float z, scale;
+        bool coarserOnScreen, casts;
+    };
+    for (const Case& c :
+         {Case{"near and large", 0.0f, 1.0f, false, true}, Case{"far and small", -60.0f, 0.1f, true, true},
+          Case{"a speck", -8.0f, 0.002f, true, false}}) {
+        SCOPED_TRACE(c.what);
+        auto scene = OrbTest::sceneFromXml(
+            sceneXml(cameraAt({0, 1, 6}) + sun + sphereAt("ball", c.z, c.scale)), Width, Height);
+        RenderCommand::resetPassStats();
+        render(*scene);
+        ASSERT_NE(stats("lighting"), nullptr);
+        ASSERT_EQ(stats("lighting")->instances, 1u);
+        if (c.coarserOnScreen) {
+            EXPECT_LT(stats("lighting")->triangles, full);
+        } else {
+            EXPECT_EQ(stats("lighting")->triangles, full);
+        }
+        const PassStats* shadow = stats("shadow");
+        EXPECT_EQ(shadow && shadow->instances > 0, c.casts);
+        if (shadow && shadow->instances > 0 && c.scale < 1.0f)
+            EXPECT_LT(shadow->triangles, full * shadow->instances) << "coarser in the shadow map too";
+    }
+}
+
 TEST_F(RendererTest, MoreThanOneHundredPointLightsReportOncePerScene) {
     std::string entities = cameraAt({0, 2, 8});
     for (int i = 0; i < 101; ++i)
