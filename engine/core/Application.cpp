@@ -59,6 +59,7 @@ void Application::init(const EngineSettings& values) {
     anisotropicFiltering = loadedSettings.anisotropicFiltering;
     shadowMapResolution = loadedSettings.shadowMapResolution;
     enableBloom = loadedSettings.enableBloom;
+    renderScale = loadedSettings.renderScale;
 
     Memory::reuseLargeBlocks();
     window = std::make_unique<Window>(loadedSettings.window, [this](Event& event) { onEvent(event); });
@@ -77,7 +78,7 @@ void Application::init(const EngineSettings& values) {
     sceneManager->loadScene(loadedSettings.startScene);
 
     renderer = std::make_unique<Renderer>(static_cast<uint32_t>(window->width),
-                                          static_cast<uint32_t>(window->height));
+                                          static_cast<uint32_t>(window->height), renderScale);
 }
 
 void Application::applyPendingScene() {

@@ -54,6 +54,7 @@ public:
     float anisotropicFiltering = 1.0f;
     int32_t shadowMapResolution = 2048;
     bool enableBloom = true;
+    float renderScale = 1.0f; // the 3D passes' share of the window's width and height
 
     SceneManager* sceneManager = nullptr;
     std::unique_ptr<Renderer> renderer;

@@ -59,6 +59,12 @@ EngineSettings readSettings(const INIReader* reader) {
     s.shadowMapResolution =
         readInteger(*reader, "application", "shadow_map_resolution", s.shadowMapResolution);
     s.enableBloom = reader->GetBoolean("application", "enable_bloom", s.enableBloom);
+    s.renderScale = readReal(*reader, "application", "render_scale", s.renderScale, 0.25f);
+    if (s.renderScale > 1.0f) {
+        ORB_ERROR("Settings [application] render_scale = {0}: out of range, using the default 1",
+                  reader->Get("application", "render_scale", ""));
+        s.renderScale = 1.0f;
+    }
 
     WindowProps& w = s.window;
     w.width = readInteger(*reader, "window", "width", w.width);

@@ -30,6 +30,9 @@ struct EngineSettings {
     float anisotropicFiltering = 1.0f;
     int32_t shadowMapResolution = 2048; // texels
     bool enableBloom = true;
+    // The 3D passes draw at this fraction of the window's size (0.25 to 1) and the screen pass
+    // scales the picture up; the UI stays at full size.
+    float renderScale = 1.0f;
     WindowProps window;
     std::string startScene = "default_scene.xml"; // relative to assets/game/
     AudioSettings audio;

@@ -42,6 +42,11 @@ const std::vector<glm::vec4>& subMeshSpheres(MeshVertices& mesh) {
     return spheres;
 }
 
+// A window dimension scaled for the 3D passes, at least one pixel.
+uint32_t scaled(uint32_t size, float scale) {
+    return std::max(1u, static_cast<uint32_t>(std::lround(static_cast<float>(size) * scale)));
+}
+
 int32_t shadowMapResolution() {
     const Application* app = Application::get();
     return app ? app->shadowMapResolution : 2048;
@@ -49,10 +54,12 @@ int32_t shadowMapResolution() {
 
 } // namespace
 
-Renderer::Renderer(uint32_t w, uint32_t h)
-    : width(w), height(h), shadow(shadowMapResolution()), prePass(w, h),
-      lighting(w, h, prePass.target->depthTexture), sky(*lighting.target), debug(*lighting.target),
-      bloom(w, h), screen(w, h), ui(*screen.windowTarget), lightData(std::make_unique<LightDataBlock>()) {
+Renderer::Renderer(uint32_t w, uint32_t h, float scale)
+    : width(w), height(h), renderScale(std::clamp(scale, 0.25f, 1.0f)), renderWidth(scaled(w, renderScale)),
+      renderHeight(scaled(h, renderScale)), shadow(shadowMapResolution()), prePass(renderWidth, renderHeight),
+      lighting(renderWidth, renderHeight, prePass.target->depthTexture), sky(*lighting.target),
+      debug(*lighting.target), bloom(renderWidth, renderHeight), screen(w, h), ui(*screen.windowTarget),
+      lightData(std::make_unique<LightDataBlock>()) {
     uiProjection = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
     for (GLuint unit = 0; unit < 16; ++unit)
         glBindTextureUnit(unit, RenderCommand::whiteTexture());
@@ -65,10 +72,12 @@ Renderer::~Renderer() = default;
 
 void Renderer::applyResize() {
     resizePending = false;
-    prePass.resize(width, height);
-    lighting.resize(width, height, prePass.target->depthTexture);
+    renderWidth = scaled(width, renderScale);
+    renderHeight = scaled(height, renderScale);
+    prePass.resize(renderWidth, renderHeight);
+    lighting.resize(renderWidth, renderHeight, prePass.target->depthTexture);
     screen.resize(width, height);
-    bloom.resize(width, height);
+    bloom.resize(renderWidth, renderHeight);
     uiProjection = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
 }
 
@@ -105,7 +114,7 @@ void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& camera
     // Orthographic projections keep 1 in their last element; perspective ones divide by depth.
     frame.perspective = camera.projection[3][3] == 0.0f;
     frame.cameraForward = -glm::normalize(glm::vec3(cameraWorld[2]));
-    frame.pixelsPerUnit = camera.projection[1][1] * static_cast<float>(height) * 0.5f;
+    frame.pixelsPerUnit = camera.projection[1][1] * static_cast<float>(renderHeight) * 0.5f;
     frame.frustumPlanes = planesOf(cameraData.viewProjection);
 
     LightDataBlock& light = *lightData;

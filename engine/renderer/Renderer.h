@@ -81,7 +81,8 @@ struct EnvironmentData {
 
 class Renderer {
 public:
-    Renderer(uint32_t width, uint32_t height);
+    // `renderScale` (0.25 to 1) sizes the 3D passes' targets against the window's.
+    Renderer(uint32_t width, uint32_t height, float renderScale = 1.0f);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -100,8 +101,12 @@ public:
     void endScene();
 
     Scene* scene = nullptr;
-    uint32_t width = 0;
+    uint32_t width = 0; // of the window
     uint32_t height = 0;
+    // The 3D passes' targets: the window's size times the render scale.
+    const float renderScale = 1.0f;
+    uint32_t renderWidth = 0;
+    uint32_t renderHeight = 0;
     bool resizePending = true;
     bool rendering = false;
 

@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         SettingsCase{"RealLookup", "[application]\nanisotropic_filtering = 16.5x\n",
                      [](const EngineSettings& s) { EXPECT_FLOAT_EQ(s.anisotropicFiltering, 16.5f); }},
+        SettingsCase{"RenderScale", "[application]\nrender_scale = 0.5\n",
+                     [](const EngineSettings& s) { EXPECT_FLOAT_EQ(s.renderScale, 0.5f); }},
         SettingsCase{"ByteOrderMark", "\xEF\xBB\xBF[window]\ntitle = Maze\n",
                      [](const EngineSettings& s) { EXPECT_EQ(s.window.title, "Maze"); }},
         SettingsCase{"InlineCommentAndColon", "[window]\ntitle: Maze ; the game\n; width = 1\n# height = 2\n",
@@ -166,7 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
         OutOfRangeCase{
             "AnisotropyBelowOne", "[application]\nanisotropic_filtering = 0.5\n",
             "Settings [application] anisotropic_filtering = 0.5: out of range, using the default 1",
-            [](const EngineSettings& s) { EXPECT_EQ(s.anisotropicFiltering, 1.0f); }}),
+            [](const EngineSettings& s) { EXPECT_EQ(s.anisotropicFiltering, 1.0f); }},
+        OutOfRangeCase{"RenderScaleTooSmall", "[application]\nrender_scale = 0.1\n",
+                       "Settings [application] render_scale = 0.1: out of range, using the default 1",
+                       [](const EngineSettings& s) { EXPECT_EQ(s.renderScale, 1.0f); }},
+        OutOfRangeCase{"RenderScaleAboveOne", "[application]\nrender_scale = 2\n",
+                       "Settings [application] render_scale = 2: out of range, using the default 1",
+                       [](const EngineSettings& s) { EXPECT_EQ(s.renderScale, 1.0f); }}),
     [](const ::testing::TestParamInfo<OutOfRangeCase>& info) { return std::string(info.param.name); });
 
 TEST(Settings, LargestAndSmallest32BitValuesAreKept) {

@@ -272,9 +272,42 @@ TEST_F(RendererTest, DistantSpheresUseCoarserLevelsAndTinyCastersAreLeftOut) {
         }
         const PassStats* shadow = stats("shadow");
         EXPECT_EQ(shadow && shadow->instances > 0, c.casts);
-        if (shadow && shadow->instances > 0 && c.scale < 1.0f)
+        if (shadow && shadow->instances > 0 && c.scale < 1.0f) {
             EXPECT_LT(shadow->triangles, full * shadow->instances) << "coarser in the shadow map too";
+        }
     }
+}
+
+// At a render scale of one half the 3D passes draw a quarter of the pixels and the screen pass
+// fills the whole window with the picture scaled up: the same scene, only softer.
+TEST_F(RendererTest, RenderScaleDrawsTheScenePassesSmallerAndFillsTheWindow) {
+    const std::string scene =
+        sceneXml(cameraAt({0, 2, 6}) +
+                 entity("sun", R"(position="0 0 0" rotation="-50 30 0" scale="1 1 1")",
+                        R"(<DirectionalLightComponent intensity="2"/>)") +
+                 entity("floor", R"(position="0 -1 0" rotation="0 0 0" scale="8 0.2 8")",
+                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)") +
+                 entity("ball", R"(position="0 0 0" rotation="0 0 0" scale="1 1 1")",
+                        R"(<MeshRendererComponent mesh="ORB_SphereMesh"/>)"));
+    auto full = OrbTest::sceneFromXml(scene, Width, Height);
+    const OrbTest::Image reference = render(*full);
+
+    renderer = std::make_unique<Renderer>(Width, Height, 0.5f);
+    auto half = OrbTest::sceneFromXml(scene, Width, Height);
+    const OrbTest::Image scaled = render(*half);
+
+    EXPECT_EQ(renderer->renderWidth, Width / 2u);
+    EXPECT_EQ(renderer->renderHeight, Height / 2u);
+    EXPECT_EQ(renderer->lighting.target->specification.width, Width / 2u);
+    ASSERT_EQ(scaled.width, reference.width);
+    // Pixel by pixel close to the full-size picture (edges soften), and nowhere the clear colour.
+    int far = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const glm::vec3 difference = glm::abs(reference.at(x, y) - scaled.at(x, y));
+            far += glm::any(glm::greaterThan(difference, glm::vec3(0.1f))) ? 1 : 0;
+        }
+    EXPECT_LT(far, Width * Height / 50) << "more than 2% of the pixels differ clearly";
 }
 
 TEST_F(RendererTest, MoreThanOneHundredPointLightsReportOncePerScene) {
