@@ -1,16 +1,22 @@
 # Sourced by the run scripts and the end-to-end test: driving the real game window under X with
 # xdotool and reading screenshots with ImageMagick.
 
-# orb_sandbox DIR WIDTH HEIGHT START_SCENE: a working directory for build/bin/orb whose assets/
-# links to the repository's assets and has its own settings.ini (window size, start scene).
+# orb_sandbox DIR WIDTH HEIGHT START_SCENE [KEY=VALUE ...]: a working directory for build/bin/orb
+# whose assets/ links to the repository's assets and has its own settings.ini (window size, start
+# scene, and the value of each KEY already in the repository's settings.ini).
 orb_sandbox() {
-    local dir="$1" width="$2" height="$3" scene="$4" root
+    local dir="$1" width="$2" height="$3" scene="$4" root pair
+    shift 4
     root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
     mkdir -p "$dir/assets"
     ln -sfn "$root/assets/engine" "$dir/assets/engine"
     ln -sfn "$root/assets/game" "$dir/assets/game"
-    sed -e "s/^width *=.*/width = $width/" -e "s/^height *=.*/height = $height/" \
-        -e "s#^startScene *=.*#startScene = $scene#" "$root/assets/settings.ini" >"$dir/assets/settings.ini"
+    local edits=(-e "s/^width *=.*/width = $width/" -e "s/^height *=.*/height = $height/"
+        -e "s#^startScene *=.*#startScene = $scene#")
+    for pair in "$@"; do
+        edits+=(-e "s#^${pair%%=*} *=.*#${pair%%=*} = ${pair#*=}#")
+    done
+    sed "${edits[@]}" "$root/assets/settings.ini" >"$dir/assets/settings.ini"
 }
 
 # orb_window PID: waits (up to 60 s) for the process's window and prints its id.

@@ -5,12 +5,16 @@
 # Expects DISPLAY set, build/bin/orb built, and the helpers of scripts/orb-x11.sh.
 
 play_session() {
-    local root="$1" W=640 H=360 work stamp shots pid window
+    local root="$1" W=1280 H=720 work stamp shots pid window
     work="$(mktemp -d)"
     stamp="$(date +%Y%m%d-%H%M%S)"
     shots="$root/screenshots/$stamp"
     mkdir -p "$shots"
-    orb_sandbox "$work/sandbox" "$W" "$H" scenes/start_scene.xml
+    # The virtual display has no GPU behind it: the settings a player on a slow machine would
+    # pick (the 3D picture at half the window's width and height, a 1024-texel shadow map) keep
+    # the game near real time at the full window size.
+    local quality=(render_scale=0.5 shadow_map_resolution=1024)
+    orb_sandbox "$work/sandbox" "$W" "$H" scenes/start_scene.xml "${quality[@]}"
     # A fixed seed: the ghosts make the same choices every run.
     (cd "$work/sandbox" && ORB_SEED=1 ORB_FRAME_STATS="$work/frames.txt" exec "$root/build/bin/orb" </dev/null) &
     pid=$!
@@ -148,7 +152,7 @@ play_session() {
     local status=0
     wait "$pid" || status=$?
     if [ -f "$work/frames.txt" ]; then
-        echo "play: $(grep -E 'frames|median_fps' "$work/frames.txt" | tr '\n' ' ')"
+        echo "play: $(grep -E 'frames|median_fps' "$work/frames.txt" | tr '\n' ' ')at ${W}x${H} (${quality[*]})"
     fi
     rm -rf "$work"
     return "$status"
