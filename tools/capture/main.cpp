@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
         // With --stats, alternate frames measure the passes one by one (each waits for the GPU)
         // and the whole frame undisturbed.
         timedFrame = options.stats && frame % 2 == 1;
-        RenderCommand::setPassTiming(timedFrame);
+        RenderCommand::setPassTiming(timedFrame ? PassTiming::WaitForGpu : PassTiming::Off);
         RenderCommand::resetPassStats();
         if (options.stats)
             glFinish();
@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
                                app->lastFrameTimings.renderMilliseconds});
         }
     }
-    RenderCommand::setPassTiming(false);
+    RenderCommand::setPassTiming(PassTiming::Off);
     if (options.reportMemoryEvery > 0 && frame % options.reportMemoryEvery != 0)
         reportMemory(frame);
 
