@@ -18,7 +18,7 @@ namespace OrbEngine {
 namespace {
 
 // Light text on a dark, mostly opaque panel: readable over the sky's white and the maze's shadows.
-constexpr glm::vec4 PanelColor{0.02f, 0.03f, 0.06f, 0.82f};
+constexpr glm::vec4 PanelColor{0.02f, 0.03f, 0.06f, 0.88f};
 constexpr glm::vec4 PanelRim{1.0f, 1.0f, 1.0f, 0.3f};
 constexpr glm::vec4 TextColor{0.94f, 0.96f, 1.0f, 1.0f};
 constexpr glm::vec4 HeadingColor{1.0f, 0.82f, 0.3f, 1.0f};
@@ -103,13 +103,14 @@ void ProfilerOverlay::compose(const CpuTimes& cpu, const std::vector<PassStats>&
         nameWidth = std::max(nameWidth, std::min<std::size_t>(pass.name.size(), 20));
 
     text.clear();
+    // The median is over the frames of the last MedianWindowSeconds.
     if (frames.empty())
-        text.push_back("frame       -");
+        text.push_back("frame -");
     else
-        text.push_back(fmt::format("frame {:8.2f} ms  median {:.2f} ms over 1 s ({:.1f} fps)",
-                                   lastFrameMilliseconds, median, median > 0.0 ? 1000.0 / median : 0.0));
-    text.push_back(fmt::format("cpu   update {:.2f} ms  render {:.2f} ms  overlay text {:.2f} ms", cpu.update,
-                               cpu.render, ownTime));
+        text.push_back(fmt::format("frame {:.2f} ms  median {:.2f} ms  {:.1f} fps", lastFrameMilliseconds,
+                                   median, median > 0.0 ? 1000.0 / median : 0.0));
+    text.push_back(
+        fmt::format("cpu ms  update {:.2f}  render {:.2f}  overlay {:.2f}", cpu.update, cpu.render, ownTime));
     text.push_back(fmt::format("{:<{}} {:>8} {:>6} {:>9} {:>10}", "pass", nameWidth, "gpu ms", "draws",
                                "instances", "triangles"));
     for (const PassStats& pass : passes)
