@@ -36,6 +36,21 @@ for name in ("last.png", "menu.png"):
     assert b"tRNS" not in png, f"{name}: has a transparency chunk"
 PY
 
+# F4, F5 and F6 as key taps of an input file: the overlay darkens the bright sky in the top-left
+# corner, the shaders are reloaded (none changed) and the scene is reloaded from its file.
+printf '0.0 key tap F4\n0.05 key tap F5\n0.1 key tap F6\n' >"$work/keys.txt"
+"$bin/orb-capture" --scene default_scene.xml --size 320x180 --frames 10 --out "$work/plain.png" \
+    >/dev/null 2>&1
+"$bin/orb-capture" --scene default_scene.xml --size 320x180 --frames 10 --input "$work/keys.txt" \
+    --out "$work/keys.png" >"$work/keys_out.txt" 2>&1
+grep -q "Shaders reloaded: 0 rebuilt" "$work/keys_out.txt" || { echo "FAIL: no shader reload"; cat "$work/keys_out.txt"; exit 1; }
+grep -q "Scene reload: assets/game/default_scene.xml" "$work/keys_out.txt" ||
+    { echo "FAIL: no scene reload"; cat "$work/keys_out.txt"; exit 1; }
+plain=$(convert "$work/plain.png" -crop 80x40+0+0 -format '%[fx:mean]' info:)
+keys=$(convert "$work/keys.png" -crop 80x40+0+0 -format '%[fx:mean]' info:)
+python3 -c "import sys; p, k = float(sys.argv[1]), float(sys.argv[2]); assert k < p - 0.2, (p, k)" "$plain" "$keys" ||
+    { echo "FAIL: the overlay's panel is not in the top-left corner (mean $plain without, $keys with F4)"; exit 1; }
+
 for args in "--stats-from 0" "--draw-every 0" "--frames 0" "--size 10" "--bogus"; do
     status=0
     # shellcheck disable=SC2086
@@ -44,4 +59,4 @@ for args in "--stats-from 0" "--draw-every 0" "--frames 0" "--size 10" "--bogus"
         echo "FAIL: orb-capture $args: exit $status, expected 2 with the usage"; cat "$work/err.txt"; exit 1
     fi
 done
-echo "orb-capture: statistics, PNG and usage errors as expected"
+echo "orb-capture: statistics, opaque PNGs, F4/F5/F6 from an input file and usage errors as expected"
