@@ -1,11 +1,11 @@
 #include "engine/renderer/Shader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <span>
-#include <cctype>
 #include <string_view>
 
 #include <epoxy/gl.h>
@@ -287,6 +287,27 @@ std::string infoLog(GLuint object, bool isProgram) {
     return log;
 }
 
+// The first uniform block of `before` that `after` declares with another size, described as
+// "uniform block \"<name>\" is <after> bytes instead of <before>"; empty when there is none.
+std::string changedBlockSize(GLuint before, GLuint after) {
+    GLint blocks = 0;
+    glGetProgramiv(before, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    for (GLint block = 0; block < blocks; ++block) {
+        char blockName[256] = {};
+        glGetActiveUniformBlockName(before, static_cast<GLuint>(block), sizeof blockName, nullptr, blockName);
+        const GLuint index = glGetUniformBlockIndex(after, blockName);
+        if (index == GL_INVALID_INDEX)
+            continue;
+        GLint oldSize = 0, newSize = 0;
+        glGetActiveUniformBlockiv(before, static_cast<GLuint>(block), GL_UNIFORM_BLOCK_DATA_SIZE, &oldSize);
+        glGetActiveUniformBlockiv(after, index, GL_UNIFORM_BLOCK_DATA_SIZE, &newSize);
+        if (oldSize != newSize)
+            return "uniform block \"" + std::string(blockName) + "\" is " + std::to_string(newSize) +
+                   " bytes instead of " + std::to_string(oldSize);
+    }
+    return {};
+}
+
 // Deletes a program built for a reload together with its stage objects.
 void deleteProgramAndStages(GLuint program) {
     GLint count = 0;
@@ -398,6 +419,12 @@ ShaderProgram::ReloadResult ShaderProgram::reload() {
                         "\", which the engine sets, is no longer active in shaders/" + name + "_*.glsl");
         }
         locations.emplace(uniform, found);
+    }
+    // The engine's uniform buffers were sized from the blocks at start-up and are written with
+    // fixed layouts: a block the new build still declares must keep its size.
+    if (const std::string changed = changedBlockSize(program, rebuilt); !changed.empty()) {
+        deleteProgramAndStages(rebuilt);
+        return fail(changed + " in shaders/" + name + "_*.glsl: the engine writes the size it had");
     }
 
     deleteProgramAndStages(program);

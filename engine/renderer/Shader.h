@@ -72,9 +72,10 @@ public:
 
     enum class ReloadResult { Rebuilt, Unchanged, Failed };
     // Builds the program again from its files. Unchanged files keep the program as it is. A
-    // stage that does not compile, a program that does not link, a missing include or a uniform
-    // the engine has set that is no longer active logs one error line (the file and line for
-    // compiler messages) and keeps the previous program; nothing here ends the process.
+    // stage that does not compile, a program that does not link, a missing include, a uniform
+    // the engine has set that is no longer active or a uniform block whose size changed logs one
+    // error line (the file and line for compiler messages) and keeps the previous program;
+    // nothing here ends the process.
     ReloadResult reload();
 
     std::string name;

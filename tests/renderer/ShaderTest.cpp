@@ -294,6 +294,33 @@ TEST_F(ShaderReloadTest, AFailedBuildKeepsThePreviousProgram) {
     }
 }
 
+// The engine's uniform buffers keep the size they were given at start-up, so a block that grows or
+// shrinks would be written with the wrong layout: such a build is refused, another change to the
+// same program is not.
+TEST_F(ShaderReloadTest, ABlockThatChangesSizeKeepsThePreviousProgram) {
+    const auto fragment = [](const char* block, const char* color) {
+        return std::string("#version 450 core\nlayout(std140, binding = 3) uniform ProbeBlock {") + block +
+               "};\nout vec4 o_Color;\nvoid main() { o_Color = " + color + "; }\n";
+    };
+    dir.write("assets/engine/shaders/blocky_vertex.glsl", probeVertex);
+    dir.write("assets/engine/shaders/blocky_fragment.glsl", fragment("vec4 u_Color;", "u_Color"));
+    Shader& blocky = *resources.get<Shader>("blocky");
+    const GLuint program = blocky.program;
+
+    dir.write("assets/engine/shaders/blocky_fragment.glsl",
+              fragment("vec4 u_Color; vec4 u_Extra;", "u_Color + u_Extra"));
+    OrbTest::LogCapture log;
+    EXPECT_EQ(blocky.reload(), ShaderProgram::ReloadResult::Failed);
+    ASSERT_EQ(errorLines(log), 1);
+    EXPECT_TRUE(log.contains("uniform block \"ProbeBlock\" is 32 bytes instead of 16"))
+        << log.lines().front();
+    EXPECT_EQ(blocky.program, program);
+
+    dir.write("assets/engine/shaders/blocky_fragment.glsl", fragment("vec4 u_Color;", "u_Color * 0.5"));
+    EXPECT_EQ(blocky.reload(), ShaderProgram::ReloadResult::Rebuilt);
+    EXPECT_EQ(errorLines(log), 1);
+}
+
 TEST_F(ShaderReloadTest, ReloadingEveryProgramReportsEachOne) {
     dir.write("assets/engine/shaders/probeCompute_comp.glsl",
               "#version 450 core\nlayout(local_size_x = 1) in;\nvoid main() {}\n");
