@@ -13,9 +13,12 @@
 #include "engine/platform/GLContext.h"
 #include "engine/platform/Memory.h"
 #include "engine/platform/Window.h"
+#include "engine/renderer/RenderCommand.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Shader.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/ProfilerOverlay.h"
 
 namespace OrbEngine {
 
@@ -86,6 +89,8 @@ void Application::applyPendingScene() {
 }
 
 void Application::runFrame() {
+    if (profiler && profiler->visible())
+        RenderCommand::resetPassStats();
     window->pollEvents();
     applyPendingScene();
     if (Scene* scene = sceneManager->activeScene.get()) {
@@ -108,6 +113,12 @@ void Application::runFrame() {
     }
 
     const double current = now();
+    // After the swap, as the frame time below: the overlay's frame times are swap to swap.
+    if (profiler && profiler->visible())
+        profiler->record(
+            {.update = lastFrameTimings.updateMilliseconds, .render = lastFrameTimings.renderMilliseconds},
+            RenderCommand::passStats(), current, static_cast<uint32_t>(window->width),
+            static_cast<uint32_t>(window->height));
     frameTime = fixedFrameTime >= 0.0f ? fixedFrameTime : static_cast<float>(current - lastFrameTime);
     lastFrameTime = current;
     if (sceneManager->sceneSwitched) {
@@ -130,6 +141,31 @@ void Application::shutdown() {
     renderer.reset();
     settings.reset();
     window.reset();
+}
+
+void Application::toggleProfiler() {
+    if (!profiler)
+        profiler = std::make_unique<ProfilerOverlay>();
+    if (profiler->visible()) {
+        profiler->hide();
+        if (RenderCommand::passTiming() == PassTiming::TimerQueries)
+            RenderCommand::setPassTiming(PassTiming::Off);
+        return;
+    }
+    if (!profiler->show())
+        return;
+    // A measurement tool (orb-capture --stats) may already time the passes its own way.
+    if (RenderCommand::passTiming() == PassTiming::Off)
+        RenderCommand::setPassTiming(PassTiming::TimerQueries);
+    RenderCommand::resetPassStats(); // this frame's counts start here
+}
+
+void Application::reloadShaders() {
+    OrbEngine::reloadShaders(*EngineContext::get().resourceManager);
+}
+
+void Application::reloadScene() {
+    sceneManager->reloadActiveScene();
 }
 
 void Application::onEvent(Event& event) {
@@ -157,6 +193,15 @@ void Application::onEvent(Event& event) {
             e.handled = true;
         } else if (e.key == GLFW_KEY_F2) {
             debugShowNormals = !debugShowNormals;
+            e.handled = true;
+        } else if (e.key == GLFW_KEY_F4) {
+            toggleProfiler();
+            e.handled = true;
+        } else if (e.key == GLFW_KEY_F5) {
+            reloadShaders();
+            e.handled = true;
+        } else if (e.key == GLFW_KEY_F6) {
+            reloadScene();
             e.handled = true;
         }
     });

@@ -16,6 +16,7 @@ class INIReader;
 namespace OrbEngine {
 
 class Event;
+class ProfilerOverlay;
 class Renderer;
 class SceneManager;
 class Window;
@@ -45,6 +46,14 @@ public:
     void shutdown();
 
     void onEvent(Event& event);
+
+    // F4: shows or hides the frame profiler overlay. Shown, the passes are timed with GPU timer
+    // queries and the statistics start again every frame; hidden, neither happens.
+    void toggleProfiler();
+    // F5: rebuilds every shader program whose files changed; a failing one keeps its previous build.
+    void reloadShaders();
+    // F6: reloads the active scene from its file; a file that would not load keeps the scene running.
+    void reloadScene();
 
     // Settings read in init(), in file order.
     std::unique_ptr<INIReader> settings;
@@ -80,6 +89,9 @@ public:
     std::function<void()> onFrameRendered;
 
     EngineSettings loadedSettings;
+
+    // Created at the first F4; null until then.
+    std::unique_ptr<ProfilerOverlay> profiler;
 
     // CPU time of the last frame's scene update and scene render (submission and GL calls).
     struct FrameTimings {

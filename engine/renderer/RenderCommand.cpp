@@ -1,5 +1,6 @@
 #include "engine/renderer/RenderCommand.h"
 
+#include <array>
 #include <chrono>
 #include <memory>
 
@@ -49,10 +50,96 @@ StateCache cache;
 RenderCommand::StateCalls calls;
 std::unique_ptr<SharedObjects> shared;
 
-bool timing = false;
+PassTiming timing = PassTiming::Off;
 std::vector<PassStats> stats;
 PassStats* currentStats = nullptr;
 std::chrono::steady_clock::time_point passStart;
+
+// Timer queries of one frame of statistics: a pool of query objects (reused frame after frame)
+// and, for each one begun this frame, the statistics entry it times.
+struct TimerFrame {
+    std::vector<GLuint> queries;
+    std::vector<std::size_t> passOf;
+    std::size_t used = 0;
+    bool pending = false; // ended, results not read yet
+};
+// The GPU may run a few frames behind; a frame's slot is reused only after its results are read.
+constexpr std::size_t TimerFrameCount = 4;
+std::array<TimerFrame, TimerFrameCount> timerFrames;
+std::size_t currentTimerFrame = 0;
+bool timerQueryOpen = false;
+
+void beginTimerQuery(std::size_t statsIndex) {
+    TimerFrame& frame = timerFrames[currentTimerFrame];
+    if (frame.used == frame.queries.size()) {
+        GLuint query = 0;
+        glCreateQueries(GL_TIME_ELAPSED, 1, &query);
+        frame.queries.push_back(query);
+        frame.passOf.push_back(0);
+    }
+    frame.passOf[frame.used] = statsIndex;
+    glBeginQuery(GL_TIME_ELAPSED, frame.queries[frame.used]);
+    ++frame.used;
+    timerQueryOpen = true;
+}
+
+// Reads a finished frame's queries into the statistics: each pass gets the sum of its queries in
+// that frame (a pass may run several times a frame), and a pass that did not run in it gets 0.
+void readTimerFrame(TimerFrame& frame) {
+    for (PassStats& s : stats)
+        s.gpuMilliseconds = 0.0;
+    for (std::size_t i = 0; i < frame.used; ++i) {
+        GLuint64 nanoseconds = 0;
+        glGetQueryObjectui64v(frame.queries[i], GL_QUERY_RESULT, &nanoseconds);
+        if (const std::size_t pass = frame.passOf[i]; pass < stats.size())
+            stats[pass].gpuMilliseconds += static_cast<double>(nanoseconds) * 1e-6;
+    }
+    frame.used = 0;
+    frame.pending = false;
+}
+
+bool timerFrameFinished(const TimerFrame& frame) {
+    GLuint available = GL_FALSE;
+    glGetQueryObjectuiv(frame.queries[frame.used - 1], GL_QUERY_RESULT_AVAILABLE, &available);
+    return available == GL_TRUE;
+}
+
+// Ends the current frame of queries and reads, oldest first, every frame that has finished. The
+// slot the next frame will use is read even if it means waiting: the GPU is TimerFrameCount
+// frames behind.
+void closeTimerFrame() {
+    TimerFrame& closing = timerFrames[currentTimerFrame];
+    if (closing.used == 0)
+        return;
+    closing.pending = true;
+    currentTimerFrame = (currentTimerFrame + 1) % TimerFrameCount;
+    bool waitForOldest = true;
+    for (std::size_t k = 0; k < TimerFrameCount; ++k) {
+        TimerFrame& frame = timerFrames[(currentTimerFrame + k) % TimerFrameCount];
+        if (!frame.pending)
+            continue;
+        if (!waitForOldest && !timerFrameFinished(frame))
+            break;
+        readTimerFrame(frame);
+        waitForOldest = false;
+    }
+}
+
+void dropTimerFrames() {
+    for (TimerFrame& frame : timerFrames) {
+        frame.used = 0;
+        frame.pending = false;
+    }
+}
+
+void deleteTimerQueries() {
+    for (TimerFrame& frame : timerFrames) {
+        if (!frame.queries.empty() && GLContext::alive())
+            glDeleteQueries(static_cast<GLsizei>(frame.queries.size()), frame.queries.data());
+        frame = TimerFrame{};
+    }
+    timerQueryOpen = false;
+}
 
 PassStats& statsFor(const std::string& name) {
     for (PassStats& s : stats)
@@ -146,9 +233,11 @@ void beginRenderPass(RenderPass& pass) {
         FatalError("There already is an active RenderPass!");
     active = &pass;
     currentStats = &statsFor(pass.name);
-    if (timing) {
+    if (timing == PassTiming::WaitForGpu) {
         glFinish();
         passStart = std::chrono::steady_clock::now();
+    } else if (timing == PassTiming::TimerQueries) {
+        beginTimerQuery(static_cast<std::size_t>(currentStats - stats.data()));
     }
 
     glUseProgram(pass.shader ? pass.shader->program : 0);
@@ -169,10 +258,14 @@ void beginRenderPass(RenderPass& pass) {
 
 void endRenderPass() {
     requireActivePass();
-    if (timing && currentStats) {
+    if (timing == PassTiming::WaitForGpu && currentStats) {
         glFinish();
         currentStats->gpuMilliseconds +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - passStart).count();
+    }
+    if (timerQueryOpen) {
+        glEndQuery(GL_TIME_ELAPSED);
+        timerQueryOpen = false;
     }
     active = nullptr;
     currentStats = nullptr;
@@ -292,6 +385,7 @@ void createSharedObjects() {
 }
 
 void releaseSharedObjects() {
+    deleteTimerQueries();
     if (!shared)
         return;
     if (GLContext::alive() && shared->instanceBuffer)
@@ -342,12 +436,29 @@ const StateCalls& stateCalls() {
 }
 
 void resetPassStats() {
-    for (PassStats& s : stats)
-        s = PassStats{s.name};
+    for (PassStats& s : stats) {
+        s.draws = 0;
+        s.instances = 0;
+        s.triangles = 0;
+        if (timing != PassTiming::TimerQueries)
+            s.gpuMilliseconds = 0.0;
+    }
+    if (timing == PassTiming::TimerQueries)
+        closeTimerFrame();
 }
 
-void setPassTiming(bool enabled) {
-    timing = enabled;
+void setPassTiming(PassTiming mode) {
+    if (mode == timing)
+        return;
+    if (timing == PassTiming::TimerQueries)
+        dropTimerFrames();
+    timing = mode;
+    for (PassStats& s : stats)
+        s.gpuMilliseconds = 0.0;
+}
+
+PassTiming passTiming() {
+    return timing;
 }
 
 const std::vector<PassStats>& passStats() {

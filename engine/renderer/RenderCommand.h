@@ -55,7 +55,14 @@ struct PassStats {
     uint32_t draws = 0;
     uint64_t instances = 0;
     uint64_t triangles = 0;
-    double gpuMilliseconds = 0.0; // only while timing is on
+    double gpuMilliseconds = 0.0; // only while timing is on (see PassTiming)
+};
+
+// How the passes' GPU time is measured.
+enum class PassTiming {
+    Off,          // not at all: a pass adds no GL call
+    WaitForGpu,   // each pass waits for the GPU before and after it: this frame's time, slow
+    TimerQueries, // a GPU timer query around each pass, read back frames later without waiting
 };
 
 namespace RenderCommand {
@@ -96,10 +103,14 @@ struct StateCalls {
 };
 const StateCalls& stateCalls();
 
-// Statistics of passes since the last reset; with timing on, each pass waits for the GPU before
-// and after it so that its time can be measured (slower, for measurements only).
+// Statistics of passes since the last reset, by name in the order the passes first ran. A reset
+// starts a frame of statistics: counts go back to 0. With WaitForGpu a pass's gpuMilliseconds is
+// its time since the reset; with TimerQueries it is the pass's time in the latest frame whose
+// queries have finished (a frame or a few earlier), and a reset collects what has finished.
 void resetPassStats();
-void setPassTiming(bool enabled);
+// Changing the mode drops unfinished queries; Off releases nothing but issues no query.
+void setPassTiming(PassTiming mode);
+PassTiming passTiming();
 const std::vector<PassStats>& passStats();
 
 } // namespace RenderCommand

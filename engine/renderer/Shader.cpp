@@ -1,8 +1,11 @@
 #include "engine/renderer/Shader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <string_view>
 
 #include <epoxy/gl.h>
@@ -55,22 +58,150 @@ std::vector<IncludeDirective> findIncludes(const std::string& source) {
     return found;
 }
 
-std::string expandIncludes(const std::string& source) {
-    std::string text = source;
-    for (const IncludeDirective& directive : findIncludes(source)) {
+namespace {
+
+// The last segment starting at or before `offset`.
+std::size_t segmentAt(const StageSource& source, std::size_t offset) {
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < source.segments.size(); ++i)
+        if (source.segments[i].offset <= offset)
+            index = i;
+    return index;
+}
+
+uint32_t fileLineAt(const StageSource& source, std::size_t offset) {
+    const StageSource::Segment& segment = source.segments[segmentAt(source, offset)];
+    const auto newlines = std::count(source.text.begin() + static_cast<std::ptrdiff_t>(segment.offset),
+                                     source.text.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+    return segment.line + static_cast<uint32_t>(newlines);
+}
+
+// Replaces text[at, at + length) by `included`, which came from `file`, keeping the segments.
+void replaceTracked(StageSource& source, std::size_t at, std::size_t length, const std::string& included,
+                    const std::string& file) {
+    const std::size_t end = at + length;
+    const StageSource::Segment after{at + included.size(), source.segments[segmentAt(source, end)].file,
+                                     fileLineAt(source, end)};
+    std::vector<StageSource::Segment> segments;
+    segments.reserve(source.segments.size() + 2);
+    for (const StageSource::Segment& segment : source.segments)
+        if (segment.offset < at)
+            segments.push_back(segment);
+    segments.push_back({at, file, 1});
+    segments.push_back(after);
+    for (const StageSource::Segment& segment : source.segments)
+        if (segment.offset > end)
+            segments.push_back({segment.offset - length + included.size(), segment.file, segment.line});
+    source.text.replace(at, length, included);
+    source.segments = std::move(segments);
+}
+
+// Expands the includes of `source.text` (one level, each directive's first occurrence replaced
+// in turn). A missing or empty target is fatal without `problem`, and ends the expansion with
+// `problem` set otherwise.
+bool expandTracked(StageSource& source, std::string* problem) {
+    const std::string original = source.text;
+    for (const IncludeDirective& directive : findIncludes(original)) {
         const std::string included = readShaderFile(directive.path);
-        if (included.empty())
-            FatalError("Unable to load Shader: " + directive.path);
-        const auto at = text.find(directive.text);
+        if (included.empty()) {
+            if (!problem)
+                FatalError("Unable to load Shader: " + directive.path);
+            *problem = source.segments.front().file + ": #include \"" + directive.path +
+                       "\": no such file under assets/engine/shaders/, or it is empty";
+            return false;
+        }
+        const auto at = source.text.find(directive.text);
         if (at != std::string::npos)
-            text.replace(at, directive.text.size(), included);
+            replaceTracked(source, at, directive.text.size(), included, "shaders/" + directive.path);
     }
-    return text;
+    return true;
+}
+
+} // namespace
+
+std::string expandIncludes(const std::string& source) {
+    StageSource tracked{source, {{0, "", 1}}};
+    expandTracked(tracked, nullptr);
+    return tracked.text;
 }
 
 std::string loadShaderStage(const std::string& name, const std::string& stage) {
     const std::string source = readShaderFile(name + "_" + stage + ".glsl");
     return source.empty() ? source : expandIncludes(source);
+}
+
+std::optional<StageSource> readStageSource(const std::string& name, const std::string& stage,
+                                           std::string& problem) {
+    const std::string file = "shaders/" + name + "_" + stage + ".glsl";
+    StageSource source{readShaderFile(name + "_" + stage + ".glsl"), {{0, file, 1}}};
+    if (source.text.empty() || expandTracked(source, &problem))
+        return source;
+    return std::nullopt;
+}
+
+std::pair<std::string, uint32_t> StageSource::locate(uint32_t line) const {
+    std::size_t offset = 0;
+    for (uint32_t l = 1; l < line && offset != std::string::npos; ++l) {
+        offset = text.find('\n', offset);
+        if (offset != std::string::npos)
+            ++offset;
+    }
+    if (offset == std::string::npos || segments.empty())
+        return {segments.empty() ? std::string() : segments.back().file, line};
+    return {segments[segmentAt(*this, offset)].file, fileLineAt(*this, offset)};
+}
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Replaces the first source position of one log line ("0:12(5)" from Mesa, "0(12)" and "0:12:"
+// from other drivers; 0 is the source string, the only one the engine passes) by file:line.
+std::string mapLogLine(const std::string& line, const StageSource& source) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '0' || (i > 0 && (std::isalnum(static_cast<unsigned char>(line[i - 1])) != 0)))
+            continue;
+        const std::size_t separator = i + 1;
+        if (separator >= line.size() || (line[separator] != ':' && line[separator] != '('))
+            continue;
+        std::size_t digitsEnd = separator + 1;
+        while (digitsEnd < line.size() && isDigit(line[digitsEnd]))
+            ++digitsEnd;
+        if (digitsEnd == separator + 1)
+            continue;
+        std::size_t end = digitsEnd;
+        if (line[separator] == '(') {
+            if (digitsEnd >= line.size() || line[digitsEnd] != ')')
+                continue;
+            end = digitsEnd + 1;
+        }
+        const auto number = std::strtoul(line.c_str() + separator + 1, nullptr, 10);
+        const auto [file, fileLine] = source.locate(static_cast<uint32_t>(number));
+        return line.substr(0, i) + file + ":" + std::to_string(fileLine) + line.substr(end);
+    }
+    return line;
+}
+
+} // namespace
+
+std::string mapCompilerLog(const std::string& log, const StageSource& source) {
+    const bool positions = !source.segments.empty();
+    std::string mapped;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find('\n', start);
+        if (end == std::string::npos)
+            end = log.size();
+        std::string line = log.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (!line.empty())
+            mapped += (mapped.empty() ? "" : " / ") + (positions ? mapLogLine(line, source) : line);
+        start = end + 1;
+    }
+    return mapped;
 }
 
 ShaderProgram::~ShaderProgram() {
@@ -122,11 +253,81 @@ void ShaderProgram::linkAndCheck() {
     }
 }
 
-Shader::Shader(const std::string& programName) {
+namespace {
+
+struct StageKind {
+    const char* word;  // in the file name
+    const char* label; // in compile errors
+    GLenum type;
+};
+constexpr StageKind GraphicsStages[] = {{"vertex", "VERTEX", GL_VERTEX_SHADER},
+                                        {"fragment", "FRAGMENT", GL_FRAGMENT_SHADER},
+                                        {"geometry", "GEOMETRY", GL_GEOMETRY_SHADER}};
+constexpr StageKind ComputeStages[] = {{"comp", "COMPUTE", GL_COMPUTE_SHADER}};
+
+std::size_t digestOf(const std::vector<std::string>& texts) {
+    std::size_t digest = texts.size();
+    for (const std::string& text : texts)
+        digest = digest * 1000003u ^ std::hash<std::string>{}(text);
+    return digest;
+}
+
+std::string infoLog(GLuint object, bool isProgram) {
+    GLint length = 0;
+    if (isProgram)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    if (isProgram)
+        glGetProgramInfoLog(object, length, nullptr, log.data());
+    else
+        glGetShaderInfoLog(object, length, nullptr, log.data());
+    log.resize(std::strlen(log.c_str()));
+    return log;
+}
+
+// The first uniform block of `before` that `after` declares with another size, described as
+// "uniform block \"<name>\" is <after> bytes instead of <before>"; empty when there is none.
+std::string changedBlockSize(GLuint before, GLuint after) {
+    GLint blocks = 0;
+    glGetProgramiv(before, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    for (GLint block = 0; block < blocks; ++block) {
+        char blockName[256] = {};
+        glGetActiveUniformBlockName(before, static_cast<GLuint>(block), sizeof blockName, nullptr, blockName);
+        const GLuint index = glGetUniformBlockIndex(after, blockName);
+        if (index == GL_INVALID_INDEX)
+            continue;
+        GLint oldSize = 0, newSize = 0;
+        glGetActiveUniformBlockiv(before, static_cast<GLuint>(block), GL_UNIFORM_BLOCK_DATA_SIZE, &oldSize);
+        glGetActiveUniformBlockiv(after, index, GL_UNIFORM_BLOCK_DATA_SIZE, &newSize);
+        if (oldSize != newSize)
+            return "uniform block \"" + std::string(blockName) + "\" is " + std::to_string(newSize) +
+                   " bytes instead of " + std::to_string(oldSize);
+    }
+    return {};
+}
+
+// Deletes a program built for a reload together with its stage objects.
+void deleteProgramAndStages(GLuint program) {
+    GLint count = 0;
+    glGetProgramiv(program, GL_ATTACHED_SHADERS, &count);
+    std::vector<GLuint> stages(static_cast<std::size_t>(count));
+    if (count > 0)
+        glGetAttachedShaders(program, count, nullptr, stages.data());
+    for (GLuint stage : stages)
+        glDeleteShader(stage);
+    glDeleteProgram(program);
+}
+
+} // namespace
+
+Shader::Shader(const std::string& programName) : ShaderProgram(Kind::Graphics) {
     name = programName;
     const std::string vertex = loadShaderStage(programName, "vertex");
     const std::string fragment = loadShaderStage(programName, "fragment");
     const std::string geometry = loadShaderStage(programName, "geometry");
+    sourceDigest = digestOf({vertex, fragment, geometry});
     program = glCreateProgram();
     if (!vertex.empty())
         compileAndAttach(GL_VERTEX_SHADER, vertex, "VERTEX");
@@ -137,12 +338,142 @@ Shader::Shader(const std::string& programName) {
     linkAndCheck();
 }
 
-ComputeShader::ComputeShader(const std::string& programName) {
+ComputeShader::ComputeShader(const std::string& programName) : ShaderProgram(Kind::Compute) {
     name = programName;
     const std::string compute = loadShaderStage(programName, "comp");
+    sourceDigest = digestOf({compute});
     program = glCreateProgram();
     compileAndAttach(GL_COMPUTE_SHADER, compute, "COMPUTE");
     linkAndCheck();
+}
+
+ShaderProgram::ReloadResult ShaderProgram::reload() {
+    const std::span<const StageKind> stages = kind == Kind::Graphics
+                                                  ? std::span<const StageKind>(GraphicsStages)
+                                                  : std::span<const StageKind>(ComputeStages);
+    auto fail = [&](const std::string& problem) {
+        ORB_ERROR("Shader reload: program \"{0}\" keeps its previous build: {1}", name, problem);
+        return ReloadResult::Failed;
+    };
+
+    std::vector<StageSource> sources;
+    std::vector<std::string> texts;
+    for (const StageKind& stage : stages) {
+        std::string problem;
+        std::optional<StageSource> source = readStageSource(name, stage.word, problem);
+        if (!source)
+            return fail(problem);
+        texts.push_back(source->text);
+        sources.push_back(std::move(*source));
+    }
+    const std::size_t digest = digestOf(texts);
+    if (digest == sourceDigest)
+        return ReloadResult::Unchanged;
+
+    // The driver's own report of a failure (debug output) would repeat the compiler's message
+    // with positions in the expanded text; the one line below names files instead.
+    const bool debugOutput = glIsEnabled(GL_DEBUG_OUTPUT) == GL_TRUE;
+    glDisable(GL_DEBUG_OUTPUT);
+    struct RestoreDebugOutput {
+        bool enable;
+        ~RestoreDebugOutput() {
+            if (enable)
+                glEnable(GL_DEBUG_OUTPUT);
+        }
+    } restore{debugOutput};
+
+    const GLuint rebuilt = glCreateProgram();
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        // A graphics stage without text is left out, as at start-up; the compute stage is not.
+        if (sources[i].text.empty() && kind == Kind::Graphics)
+            continue;
+        const GLuint stage = glCreateShader(stages[i].type);
+        const char* text = sources[i].text.c_str();
+        glShaderSource(stage, 1, &text, nullptr);
+        glCompileShader(stage);
+        glAttachShader(rebuilt, stage);
+        GLint ok = GL_FALSE;
+        glGetShaderiv(stage, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            const std::string log = infoLog(stage, false);
+            deleteProgramAndStages(rebuilt);
+            const std::string file = "shaders/" + name + "_" + stages[i].word + ".glsl";
+            return fail(log.empty() ? file + ": does not compile" : mapCompilerLog(log, sources[i]));
+        }
+    }
+    glLinkProgram(rebuilt);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(rebuilt, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        const std::string log = infoLog(rebuilt, true);
+        deleteProgramAndStages(rebuilt);
+        return fail("shaders/" + name + "_*.glsl do not link: " + mapCompilerLog(log, StageSource{}));
+    }
+    // Every uniform the engine has set must still be there: a lookup that fails later is fatal.
+    std::unordered_map<std::string, int32_t> locations;
+    for (const auto& [uniform, location] : uniformLocations) {
+        const GLint found = glGetUniformLocation(rebuilt, uniform.c_str());
+        if (found == -1) {
+            deleteProgramAndStages(rebuilt);
+            return fail("uniform \"" + uniform +
+                        "\", which the engine sets, is no longer active in shaders/" + name + "_*.glsl");
+        }
+        locations.emplace(uniform, found);
+    }
+    // The engine's uniform buffers were sized from the blocks at start-up and are written with
+    // fixed layouts: a block the new build still declares must keep its size.
+    if (const std::string changed = changedBlockSize(program, rebuilt); !changed.empty()) {
+        deleteProgramAndStages(rebuilt);
+        return fail(changed + " in shaders/" + name + "_*.glsl: the engine writes the size it had");
+    }
+
+    deleteProgramAndStages(program);
+    // The stage objects go with the program once it is deleted.
+    GLint count = 0;
+    glGetProgramiv(rebuilt, GL_ATTACHED_SHADERS, &count);
+    std::vector<GLuint> attached(static_cast<std::size_t>(count));
+    if (count > 0)
+        glGetAttachedShaders(rebuilt, count, nullptr, attached.data());
+    for (GLuint stage : attached)
+        glDeleteShader(stage);
+    program = rebuilt;
+    uniformLocations = std::move(locations);
+    sourceDigest = digest;
+    return ReloadResult::Rebuilt;
+}
+
+namespace {
+template <typename T>
+void reloadCache(ResourceManager& resources, ShaderReloadReport& report) {
+    // By name, so that the log lines come in the same order every time.
+    std::vector<std::pair<std::string, T*>> programs;
+    for (auto& [key, program] : resources.getMap<T>()->resources)
+        programs.emplace_back(key, program.get());
+    std::sort(programs.begin(), programs.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [key, program] : programs) {
+        switch (program->reload()) {
+        case ShaderProgram::ReloadResult::Rebuilt:
+            ++report.rebuilt;
+            break;
+        case ShaderProgram::ReloadResult::Unchanged:
+            ++report.unchanged;
+            break;
+        case ShaderProgram::ReloadResult::Failed:
+            ++report.failed;
+            break;
+        }
+    }
+}
+} // namespace
+
+ShaderReloadReport reloadShaders(ResourceManager& resources) {
+    ShaderReloadReport report;
+    reloadCache<Shader>(resources, report);
+    reloadCache<ComputeShader>(resources, report);
+    ORB_INFO("Shaders reloaded: {0} rebuilt, {1} unchanged, {2} kept their previous build after errors",
+             report.rebuilt, report.unchanged, report.failed);
+    return report;
 }
 
 template <>

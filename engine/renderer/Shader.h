@@ -2,11 +2,14 @@
 // is made of N_vertex.glsl, N_fragment.glsl and, when present, N_geometry.glsl; a compute
 // program of N_comp.glsl. `#include "file"` directives in a stage file are expanded once (the
 // included text is not searched again). Programs are resources of the shader caches and live
-// until process exit; uniform locations are looked up once per name.
+// until process exit; uniform locations are looked up once per name. A reload rebuilds the GL
+// program inside the same object, so pointers to it stay valid; it replaces `program` and the
+// uniform locations (callers look them up through uniformLocation, never keep them across a reload).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,9 +33,35 @@ std::string expandIncludes(const std::string& source);
 // when the file is missing.
 std::string loadShaderStage(const std::string& name, const std::string& stage);
 
+// One stage's text after include expansion, with where each part of it came from, so that
+// compiler messages can name the file and line.
+struct StageSource {
+    std::string text;
+    struct Segment {
+        std::size_t offset = 0; // where the part starts in `text`
+        std::string file;       // e.g. "shaders/pbr_fragment.glsl"
+        uint32_t line = 1;      // the file's line at that offset
+    };
+    std::vector<Segment> segments; // by offset
+    // The file and line that line `line` (from 1) of `text` came from.
+    std::pair<std::string, uint32_t> locate(uint32_t line) const;
+};
+
+// Reads and expands one stage as loadShaderStage does, without ending the process: a missing or
+// empty include target gives nothing and a `problem` naming the including file and the path.
+// A missing stage file gives an empty text.
+std::optional<StageSource> readStageSource(const std::string& name, const std::string& stage,
+                                           std::string& problem);
+
+// A compiler's or linker's log with each source position ("0:12(5)", "0(12)", "0:12:") replaced by
+// the file and line it stands for, its lines joined by " / " into one line.
+std::string mapCompilerLog(const std::string& log, const StageSource& source);
+
 class ShaderProgram {
 public:
-    ShaderProgram() = default;
+    enum class Kind { Graphics, Compute };
+
+    explicit ShaderProgram(Kind kind) : kind(kind) {}
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
@@ -41,9 +70,19 @@ public:
     // removed because nothing reads it) is fatal ("Uniform doesn't exist! Uniform:<name>").
     int32_t uniformLocation(const std::string& uniform);
 
+    enum class ReloadResult { Rebuilt, Unchanged, Failed };
+    // Builds the program again from its files. Unchanged files keep the program as it is. A
+    // stage that does not compile, a program that does not link, a missing include, a uniform
+    // the engine has set that is no longer active or a uniform block whose size changed logs one
+    // error line (the file and line for compiler messages) and keeps the previous program;
+    // nothing here ends the process.
+    ReloadResult reload();
+
     std::string name;
     uint32_t program = 0;
     std::unordered_map<std::string, int32_t> uniformLocations;
+    const Kind kind;
+    std::size_t sourceDigest = 0; // of the stage texts the program was built from
 
 protected:
     // Compiles one stage, reports failures at error level ("<label> ERROR: <log>") and attaches
@@ -61,6 +100,17 @@ class ComputeShader : public ShaderProgram {
 public:
     explicit ComputeShader(const std::string& name);
 };
+
+// What reloadShaders did, program by program.
+struct ShaderReloadReport {
+    uint32_t rebuilt = 0;
+    uint32_t unchanged = 0;
+    uint32_t failed = 0; // each logged one error line and kept its previous program
+};
+
+// Reloads every cached Shader and ComputeShader (ShaderProgram::reload) and logs a summary line.
+// Maps computed at load time (the sky's lighting) are not computed again.
+ShaderReloadReport reloadShaders(ResourceManager& resources);
 
 template <>
 std::unique_ptr<Shader> loadResource<Shader>(const std::string& key);

@@ -1,14 +1,22 @@
 #include "engine/scene/SceneLoader.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <unordered_set>
 
 #include <glm/gtc/constants.hpp>
 #include <pugixml.hpp>
 
+#include "engine/assets/MeshVertices.h"
+#include "engine/core/Assets.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/XMLFile.h"
+#include "engine/renderer/Texture.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/ScriptRegistry.h"
+#include "engine/ui/UiCanvasComponent.h"
 
 namespace OrbEngine {
 
@@ -95,11 +103,38 @@ namespace {
 
 using namespace SceneValues;
 
+// One walk over a scene file. Building creates the entities and components, and a problem in the
+// file ends the process; checking creates nothing and keeps the first problem instead.
+class LoadRun {
+public:
+    LoadRun(Scene* scene, const std::string& path) : scene(scene), path(path) {}
+
+    bool building() const { return scene != nullptr; }
+    bool failed() const { return !problem.empty(); }
+    void fail(const std::string& message) {
+        if (building())
+            FatalError(message);
+        if (problem.empty())
+            problem = message;
+    }
+
+    Scene* const scene;
+    const std::string& path;
+    std::string problem;
+
+    // What a check keeps track of in place of a scene.
+    Entity lastEntity = NullEntity;
+    std::unordered_set<std::string> entityIds;
+    bool primaryCamera = false;
+    UiCanvasComponent::BatchTallies uiBatches;
+};
+
 // Attribute access with the scene file's rules: the first occurrence of a name counts, and a
-// present but empty value counts as present.
+// present but empty value counts as present. A value that does not parse fails the run (and
+// reads as a neutral value when the run only checks).
 class ElementReader {
 public:
-    ElementReader(const pugi::xml_node& element, const std::string& path) : element(element), path(path) {}
+    ElementReader(const pugi::xml_node& element, LoadRun& run) : element(element), run(run) {}
 
     bool has(const char* name) const { return static_cast<bool>(element.attribute(name)); }
     std::string text(const char* name) const { return element.attribute(name).value(); }
@@ -122,11 +157,15 @@ public:
     glm::vec3 vector(const char* name, const char* fallbackText) const {
         auto a = element.attribute(name);
         const char* value = a ? a.value() : fallbackText;
-        if (!value)
+        if (!value) {
             fail(name, "missing", "");
+            return glm::vec3(0.0f);
+        }
         auto parsed = parseVector(value);
-        if (!parsed)
+        if (!parsed) {
             fail(name, "not a vector of three numbers", value);
+            return glm::vec3(0.0f);
+        }
         return *parsed;
     }
     glm::vec3 color(const char* name) const {
@@ -134,23 +173,75 @@ public:
         if (!a)
             return glm::vec3(1.0f);
         auto parsed = parseColor(a.value());
-        if (!parsed)
+        if (!parsed) {
             fail(name, "not a colour #RRGGBB", a.value());
+            return glm::vec3(1.0f);
+        }
         return *parsed;
     }
     std::vector<std::string> names(const char* name) const { return parseNameList(text(name)); }
 
-    [[noreturn]] void fail(const char* attribute, const char* problem, const std::string& value) const {
-        FatalError(path + ": <" + element.name() + "> " + attribute + " \"" + value + "\": " + problem);
+    void fail(const char* attribute, const char* problem, const std::string& value) const {
+        run.fail(run.path + ": <" + element.name() + "> " + attribute + " \"" + value + "\": " + problem);
     }
 
 private:
     const pugi::xml_node& element;
-    const std::string& path;
+    LoadRun& run;
 };
 
-void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, const std::string& path) {
-    const ElementReader r(element, path);
+std::string entityLabel(Entity entity, const pugi::xml_node& componentElement) {
+    const pugi::xml_attribute id = componentElement.parent().parent().attribute("id");
+    return "entity " + std::to_string(entity) + " (id \"" + id.value() + "\")";
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// What a check can tell about a mesh reference without loading a model: a built-in name must be
+// valid and a model file must exist; a model already loaded must have the named nodes and
+// animation.
+void checkMesh(LoadRun& run, Entity entity, const pugi::xml_node& element, const std::string& mesh,
+               const std::vector<std::string>& nodes, const std::string* animation) {
+    const std::string where = run.path + ": " + entityLabel(entity, element) + " <" + element.name() + ">";
+    const BuiltinMeshName parsed = parseBuiltinMeshName(mesh);
+    if (parsed.kind == BuiltinMeshName::Kind::Invalid) {
+        run.fail(where + ": built-in mesh \"" + mesh + "\": " + parsed.problem);
+        return;
+    }
+    if (parsed.kind != BuiltinMeshName::Kind::Model)
+        return;
+    ResourceManager& resources = *EngineContext::get().resourceManager;
+    if (!resources.has<MeshVertices>(mesh)) {
+        if (!fileExists(gamePath(mesh)))
+            run.fail(where + ": model file \"" + gamePath(mesh) + "\" does not exist");
+        return;
+    }
+    const MeshVertices& loaded = *resources.get<MeshVertices>(mesh);
+    for (const std::string& node : nodes)
+        if (!node.empty() && !loaded.nodeIndexByName.contains(node))
+            run.fail(where + ": model \"" + mesh + "\" has no node named \"" + node + "\"");
+    if (animation) {
+        if (loaded.animations.empty())
+            run.fail(where + ": model \"" + mesh + "\" has no animations");
+        else if (!animation->empty() && !loaded.animations.contains(*animation))
+            run.fail(where + ": model \"" + mesh + "\" has no animation named \"" + *animation + "\"");
+    }
+}
+
+// Creates the component while building; while checking, looks at what creating it would need.
+template <typename Desc>
+void create(LoadRun& run, Entity entity, const Desc& desc) {
+    if (run.building())
+        run.scene->createComponent(entity, desc);
+}
+
+// Reads one component element; false for an element name that is not a component (ignored).
+bool loadComponent(LoadRun& run, Entity entity, const pugi::xml_node& element) {
+    const ElementReader r(element, run);
+    const std::string& path = run.path;
     const std::string_view name = element.name();
 
     if (name == "TransformComponent") {
@@ -158,7 +249,7 @@ void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, c
         d.position = r.vector("position", nullptr);
         d.rotation = r.vector("rotation", nullptr) * (glm::pi<float>() / 180.0f);
         d.scale = r.vector("scale", nullptr);
-        scene.createComponent(entity, d);
+        create(run, entity, d);
     } else if (name == "MeshRendererComponent") {
         MeshRendererDesc d;
         d.assetFile = r.string("asset-file", "");
@@ -166,7 +257,10 @@ void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, c
         d.material = r.string("material", "");
         d.castShadows = r.boolean("cast-shadows", true);
         d.meshNodes = r.names("mesh-nodes");
-        scene.createComponent(entity, d);
+        if (!run.building())
+            checkMesh(run, entity, element, d.mesh.empty() ? d.assetFile : d.mesh,
+                      d.mesh.empty() ? d.meshNodes : std::vector<std::string>{}, nullptr);
+        create(run, entity, d);
     } else if (name == "AnimatedMeshRendererComponent") {
         AnimatedMeshRendererDesc d;
         d.assetFile = r.string("asset-file", "");
@@ -177,7 +271,9 @@ void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, c
         d.animationSpeed = r.number("animation-speed", 1.0f);
         d.autoPlay = r.boolean("auto-play", true);
         d.loop = r.boolean("loop", true);
-        scene.createComponent(entity, d);
+        if (!run.building())
+            checkMesh(run, entity, element, d.assetFile, d.meshNodes, &d.animation);
+        create(run, entity, d);
     } else if (name == "CameraComponent") {
         CameraDesc d;
         d.projectionName = r.string("projection", "perspective");
@@ -189,22 +285,27 @@ void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, c
         d.exposure = r.number("exposure", 1.0f);
         d.bloomIntensity = r.number("bloom-intensity", 1.0f);
         d.bloomThreshold = r.number("bloom-threshold", 0.2f);
-        scene.createComponent(entity, d);
+        run.primaryCamera = run.primaryCamera || d.primary;
+        create(run, entity, d);
     } else if (name == "ScriptComponent") {
-        scene.createComponent(entity, ScriptDesc{r.string("script-name", "")});
+        const ScriptDesc d{r.string("script-name", "")};
+        if (!run.building() && !EngineContext::get().scriptRegistry->contains(d.scriptName))
+            run.fail(path + ": " + entityLabel(entity, element) + " <ScriptComponent> script-name \"" +
+                     d.scriptName + "\": no script is registered under that name");
+        create(run, entity, d);
     } else if (name == "DirectionalLightComponent") {
         DirectionalLightDesc d;
         d.color = r.color("color");
         d.intensity = r.number("intensity", 1.0f);
         d.castShadows = r.boolean("cast-shadows", true);
-        scene.createComponent(entity, d);
+        create(run, entity, d);
     } else if (name == "PointLightComponent") {
         PointLightDesc d;
         d.color = r.color("color");
         d.intensity = r.number("intensity", 1.0f);
         d.radius = r.number("radius", 5.0f);
         d.falloff = r.number("falloff", 1.0f);
-        scene.createComponent(entity, d);
+        create(run, entity, d);
     } else if (name == "SpotLightComponent") {
         SpotLightDesc d;
         d.color = r.color("color");
@@ -215,7 +316,7 @@ void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, c
         d.outerAngle = r.angle("outer-angle", 35.0f);
         // The cone fades from the inner to the outer angle; without room between them the fade
         // is undefined, so the inner angle moves inside the outer one.
-        if (!(d.innerAngle < d.outerAngle)) {
+        if (!(d.innerAngle < d.outerAngle) && run.building()) {
             const float degrees = 180.0f / glm::pi<float>();
             ORB_ERROR(
                 "{0}: entity \"{1}\" <SpotLightComponent> inner-angle {2} is not below outer-angle {3}; "
@@ -224,13 +325,18 @@ void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, c
                 d.outerAngle * degrees, 0.9f * d.outerAngle * degrees);
             d.innerAngle = 0.9f * d.outerAngle;
         }
-        scene.createComponent(entity, d);
+        create(run, entity, d);
     } else if (name == "SkyboxComponent") {
         SkyboxDesc d;
         d.hdriPath = r.string("hdri-path", "");
         d.intensity = r.number("intensity", 1.0f);
         d.lod = r.number("lod", 1.0f);
-        scene.createComponent(entity, d);
+        if (!run.building() &&
+            !EngineContext::get().resourceManager->has<TextureCube>(d.hdriPath + "-irradiance") &&
+            !fileExists(gamePath(d.hdriPath)))
+            run.fail(path + ": " + entityLabel(entity, element) + " <SkyboxComponent> hdri-path \"" +
+                     d.hdriPath + "\": no such image under assets/game/");
+        create(run, entity, d);
     } else if (name == "RigidBodyComponent") {
         RigidBodyDesc d;
         d.dynamic = r.boolean("dynamic", false);
@@ -240,21 +346,21 @@ void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, c
         d.linearDrag = r.number("linear-drag", 0.0f);
         d.angularDrag = r.number("angular-drag", 0.0f);
         d.continuousCollision = r.string("collision-detection", "discrete") != "discrete";
-        scene.createComponent(entity, d);
+        create(run, entity, d);
     } else if (name == "BoxColliderComponent") {
         BoxColliderDesc d;
         d.halfSize = r.vector("half-size", "0.5 0.5 0.5");
         d.offset = r.vector("offset", "0 0 0");
         d.trigger = r.boolean("trigger", false);
         d.material = r.string("material", "default-physics-material");
-        scene.createComponent(entity, d);
+        create(run, entity, d);
     } else if (name == "SphereColliderComponent") {
         SphereColliderDesc d;
         d.radius = r.number("radius", 1.0f);
         d.offset = r.vector("offset", "0 0 0");
         d.trigger = r.boolean("trigger", false);
         d.material = r.string("material", "default-physics-material");
-        scene.createComponent(entity, d);
+        create(run, entity, d);
     } else if (name == "CapsuleColliderComponent") {
         CapsuleColliderDesc d;
         d.radius = r.number("radius", 1.0f);
@@ -262,31 +368,33 @@ void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, c
         d.offset = r.vector("offset", "0 0 0");
         d.trigger = r.boolean("trigger", false);
         d.material = r.string("material", "default-physics-material");
-        scene.createComponent(entity, d);
+        create(run, entity, d);
     } else if (name == "TriangleColliderComponent" || name == "ConvexColliderComponent") {
         MeshColliderDesc d;
         d.assetFile = r.string("asset-file", "");
         // Without a model the collider would never get a shape (a floor nobody stands on). Mesh
         // colliders made in code may still wait for a mesh cooked there.
         if (d.assetFile.empty()) {
-            const pugi::xml_attribute id = element.parent().parent().attribute("id");
-            FatalError(path + ": entity " + std::to_string(entity) + " (id \"" + id.value() + "\"): <" +
-                       element.name() + "> has no asset-file: its collider would have no shape");
+            run.fail(path + ": " + entityLabel(entity, element) + ": <" + element.name() +
+                     "> has no asset-file: its collider would have no shape");
+            return true;
         }
         d.meshNode = r.string("mesh-node", "");
         d.trigger = r.boolean("trigger", false);
         d.material = r.string("material", "default-physics-material");
-        if (name == "TriangleColliderComponent")
-            scene.createComponent(entity, d);
+        if (!run.building())
+            checkMesh(run, entity, element, d.assetFile, {d.meshNode}, nullptr);
+        else if (name == "TriangleColliderComponent")
+            run.scene->createComponent(entity, d);
         else
-            scene.createConvexCollider(entity, d);
+            run.scene->createConvexCollider(entity, d);
     } else if (name == "CharacterControllerComponent") {
         CharacterControllerDesc d;
         d.hasGravity = r.boolean("has-gravity", true);
         d.stepOffset = r.number("step-offset", 0.0f);
         d.stepDownOffset = r.number("step-down-offset", 0.0f);
         d.slopeLimit = r.number("slope-limit", 0.0f);
-        scene.createComponent(entity, d);
+        create(run, entity, d);
     } else if (name == "AudioSourceComponent") {
         AudioSourceDesc d;
         d.assetFile = r.string("asset-file", "");
@@ -297,44 +405,84 @@ void loadComponent(Scene& scene, Entity entity, const pugi::xml_node& element, c
         d.spatial = r.boolean("spatial", false);
         d.minDistance = r.number("min-distance", 4.0f);
         d.maxDistance = r.number("max-distance", 60.0f);
-        scene.createComponent(entity, d);
+        create(run, entity, d);
     } else if (name == "UiCanvasComponent") {
-        scene.createCanvas(entity, element);
+        if (run.building()) {
+            run.scene->createCanvas(entity, element);
+        } else if (std::optional<std::string> problem = UiCanvasComponent::check(element, run.uiBatches)) {
+            run.fail(path + ": " + entityLabel(entity, element) + " <UiCanvasComponent>: " + *problem);
+        }
+    } else {
+        return false;
     }
+    return true;
 }
 
 // Entities are loaded (and later updated and destroyed) recursively, one stack frame per level; a
 // file nested deeper than this would overflow the stack.
 constexpr int MaxEntityDepth = 1000;
 
-Entity loadEntityAt(Scene& scene, Entity parent, const pugi::xml_node& element, const std::string& path,
-                    int depth) {
-    if (depth > MaxEntityDepth)
-        FatalError(path + ": entities nested more than " + std::to_string(MaxEntityDepth) + " levels deep");
+Entity loadEntityAt(LoadRun& run, Entity parent, const pugi::xml_node& element, int depth) {
+    const std::string& path = run.path;
+    if (depth > MaxEntityDepth) {
+        run.fail(path + ": entities nested more than " + std::to_string(MaxEntityDepth) + " levels deep");
+        return NullEntity;
+    }
     const pugi::xml_attribute id = element.attribute("id");
     const pugi::xml_attribute tag = element.attribute("tag");
 
-    Entity entity;
-    if (parent != NullEntity)
-        entity = id ? scene.createEntity(parent, id.value()) : scene.createEntity(parent);
-    else
-        entity = id ? scene.createEntity(std::string(id.value())) : scene.createEntity();
-    if (tag)
-        scene.setTag(entity, tag.value());
+    Entity entity = NullEntity;
+    if (Scene* scene = run.scene) {
+        if (parent != NullEntity)
+            entity = id ? scene->createEntity(parent, id.value()) : scene->createEntity(parent);
+        else
+            entity = id ? scene->createEntity(std::string(id.value())) : scene->createEntity();
+        if (tag)
+            scene->setTag(entity, tag.value());
+    } else {
+        entity = ++run.lastEntity;
+        if (id && !run.entityIds.insert(id.value()).second)
+            run.fail(path + ": entity " + std::to_string(entity) + ": id \"" + id.value() +
+                     "\" is already used by another entity");
+    }
 
     const pugi::xml_node componentList = element.child("Components");
-    for (pugi::xml_node component = componentList.first_child(); component;
+    std::unordered_set<std::string_view> kinds; // checking: each component kind once per entity
+    bool transform = false;
+    for (pugi::xml_node component = componentList.first_child(); component && !run.failed();
          component = component.next_sibling()) {
-        if (component.type() == pugi::node_element)
-            loadComponent(scene, entity, component, path);
+        if (component.type() != pugi::node_element || !loadComponent(run, entity, component))
+            continue;
+        const std::string_view kind = component.name();
+        transform = transform || kind == "TransformComponent";
+        if (run.building())
+            continue;
+        const std::string where =
+            path + ": entity " + std::to_string(entity) + " (id \"" + id.value() + "\")";
+        if (!kinds.insert(kind).second)
+            run.fail(where + " has two <" + component.name() + "> elements");
+        // The controller takes its shape from the collider read before it.
+        if (kind == "CharacterControllerComponent" && !kinds.contains("BoxColliderComponent") &&
+            !kinds.contains("CapsuleColliderComponent"))
+            run.fail(where + " <CharacterControllerComponent> needs a <BoxColliderComponent> or "
+                             "<CapsuleColliderComponent> before it");
     }
-    if (!scene.has<TransformComponent>(entity)) {
-        ORB_ERROR("{0}: entity {1} (id \"{2}\") has no <TransformComponent>", path, entity, id.value());
+    if (run.failed())
+        return entity;
+    if (run.building() ? !run.scene->has<TransformComponent>(entity) : !transform) {
+        const std::string detail = path + ": entity " + std::to_string(entity) + " (id \"" + id.value() +
+                                   "\") has no <TransformComponent>";
+        if (!run.building()) {
+            run.fail(detail);
+            return entity;
+        }
+        ORB_ERROR("{0}", detail);
         FatalError("Every entity must contain a TransformComponent!");
     }
 
-    for (pugi::xml_node child = element.child("Entity"); child; child = child.next_sibling("Entity"))
-        loadEntityAt(scene, entity, child, path, depth + 1);
+    for (pugi::xml_node child = element.child("Entity"); child && !run.failed();
+         child = child.next_sibling("Entity"))
+        loadEntityAt(run, entity, child, depth + 1);
     return entity;
 }
 
@@ -344,7 +492,8 @@ Entity loadEntity(Scene& scene, Entity parent, const pugi::xml_node& element, co
     int depth = 1;
     for (Entity e = parent; e != NullEntity; e = scene.getParent(e))
         ++depth;
-    return loadEntityAt(scene, parent, element, path, depth);
+    LoadRun run(&scene, path);
+    return loadEntityAt(run, parent, element, depth);
 }
 
 void loadSceneContent(Scene& scene, const XMLFile& file, const std::string& path) {
@@ -353,6 +502,23 @@ void loadSceneContent(Scene& scene, const XMLFile& file, const std::string& path
         if (element.type() == pugi::node_element)
             loadEntity(scene, NullEntity, element, path);
     }
+}
+
+std::optional<std::string> checkSceneContent(const XMLFile& file, const std::string& path) {
+    LoadRun run(nullptr, path);
+    const pugi::xml_node root = file.document.child("Scene");
+    if (!root)
+        return path + ": no <Scene> element";
+    for (pugi::xml_node element = root.first_child(); element && !run.failed();
+         element = element.next_sibling()) {
+        if (element.type() == pugi::node_element)
+            loadEntityAt(run, NullEntity, element, 1);
+    }
+    if (!run.failed() && !run.primaryCamera)
+        run.fail(path + ": no <CameraComponent> with primary=\"true\": the scene could not be drawn");
+    if (run.failed())
+        return run.problem;
+    return std::nullopt;
 }
 
 } // namespace OrbEngine

@@ -1,7 +1,12 @@
 #include "engine/scene/SceneManager.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include "engine/core/Assets.h"
 #include "engine/core/EngineContext.h"
+#include "engine/core/Log.h"
 #include "engine/core/XMLFile.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
@@ -23,6 +28,45 @@ void SceneManager::loadScene(const std::string& path) {
     scene->name = fullPath;
     loadSceneContent(*scene, *file, fullPath);
     pendingScene = std::move(scene);
+}
+
+bool SceneManager::reloadActiveScene() {
+    if (!activeScene)
+        return false;
+    const std::string path = activeScene->name;
+    auto fail = [&](const std::string& problem) {
+        ORB_ERROR("Scene reload: {0}; the running scene stays", problem);
+        return false;
+    };
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return fail(path + ": cannot be read");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::unique_ptr<XMLFile> fresh = XMLFile::fromString(text);
+    if (!fresh->parseResult) {
+        const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(fresh->parseResult.offset, 0));
+        const std::string before = text.substr(0, std::min(offset, text.size()));
+        const auto line = std::count(before.begin(), before.end(), '\n') + 1;
+        const auto column =
+            offset - (before.rfind('\n') == std::string::npos ? 0 : before.rfind('\n') + 1) + 1;
+        return fail(path + ":" + std::to_string(line) + ":" + std::to_string(column) +
+                    ": not well-formed XML (" + fresh->parseResult.description() + ")");
+    }
+    if (std::optional<std::string> problem = checkSceneContent(*fresh, path))
+        return fail(*problem);
+
+    // The cached document is replaced in place: whoever holds the cache's pointer keeps a valid one.
+    ResourceManager& resources = *EngineContext::get().resourceManager;
+    if (resources.has<XMLFile>(path)) {
+        XMLFile& cached = *resources.get<XMLFile>(path);
+        cached.document.reset(fresh->document);
+        cached.parseResult = fresh->parseResult;
+    } else {
+        resources.add(path, std::move(fresh));
+    }
+    ORB_INFO("Scene reload: {0}", path);
+    loadScene(path);
+    return true;
 }
 
 void SceneManager::applyPendingScene() {

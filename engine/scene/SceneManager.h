@@ -20,6 +20,12 @@ public:
     // Reads "assets/game/" + path (through the XML cache) and builds the scene into the pending
     // slot. Sets sceneSwitched, so the next frame time is 0.
     void loadScene(const std::string& path);
+    // Reads the active scene's file again from disk and, when it would load, requests it like
+    // loadScene (the scene starts fresh at the next switch, and later loads of the file get the new
+    // text). A file that cannot be read, is not well-formed or would stop the loader
+    // (checkSceneContent) logs one error line and leaves the active scene running. False when
+    // nothing was requested (also without an active scene).
+    bool reloadActiveScene();
     // Destroys the active scene and activates the pending one, when there is one.
     void applyPendingScene();
 

@@ -12,6 +12,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/ProfilerOverlay.h"
 
 namespace OrbEngine {
 
@@ -104,6 +105,8 @@ void Scene::render(Renderer& renderer) {
     }
     for (UiCanvasComponent& canvas : view<UiCanvasComponent>())
         renderer.submitCanvas(canvas);
+    if (Application* app = Application::get(); app && app->profiler && app->profiler->visible())
+        renderer.submitCanvas(app->profiler->canvas);
 
     if (Application::get() && Application::get()->debugShowPhysicsColliders)
         submitColliderOutlines(renderer);

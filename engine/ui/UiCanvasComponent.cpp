@@ -1,7 +1,9 @@
 #include "engine/ui/UiCanvasComponent.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <unordered_set>
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -13,6 +15,7 @@
 #include "engine/renderer/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/UiBatch.h"
 
 namespace OrbEngine {
 
@@ -83,10 +86,13 @@ void UiCanvasComponent::update(uint32_t width, uint32_t height) {
 
 namespace {
 
-// Attribute access for one UI element of a scene file, with its id for error messages.
+// Attribute access for one UI element of a scene file, with its id for error messages. A value
+// that does not parse is fatal, or, given a `problem` to fill (a check), recorded there (the first
+// one) and read as the fallback.
 class ElementReader {
 public:
-    ElementReader(const pugi::xml_node& element, std::string_view id) : element(element), id(id) {}
+    ElementReader(const pugi::xml_node& element, std::string_view id, std::string* problem = nullptr)
+        : element(element), id(id), problem(problem) {}
 
     pugi::xml_attribute attribute(const char* name) const { return element.attribute(name); }
 
@@ -96,8 +102,12 @@ public:
             return fallback;
         const std::optional<UiLength> value = parseUiLength(a.value());
         if (!value) {
+            const std::string message =
+                fmt::format("UI element \"{0}\": {1} \"{2}\" is not a length", id, name, a.value());
+            if (record(message))
+                return fallback;
             ORB_ERROR("UI lengths are pixels (\"12\") or shares of the window (\"50vw\", \"10vh\")");
-            FatalError(fmt::format("UI element \"{0}\": {1} \"{2}\" is not a length", id, name, a.value()));
+            FatalError(message);
         }
         return *value;
     }
@@ -108,8 +118,12 @@ public:
             return glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
         const std::optional<glm::vec4> value = parseUiColor(a.value());
         if (!value) {
+            const std::string message =
+                fmt::format("UI element \"{0}\": {1} \"{2}\" is not a colour", id, name, a.value());
+            if (record(message))
+                return glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
             ORB_ERROR("UI colours are four numbers from 0 to 1 separated by single spaces (\"1 0.5 0 1\")");
-            FatalError(fmt::format("UI element \"{0}\": {1} \"{2}\" is not a colour", id, name, a.value()));
+            FatalError(message);
         }
         return *value;
     }
@@ -136,9 +150,19 @@ public:
         return texture;
     }
 
+    // Keeps the first problem of a check; false when this reader is not checking.
+    bool record(const std::string& message) const {
+        if (!problem)
+            return false;
+        if (problem->empty())
+            *problem = message;
+        return true;
+    }
+
 private:
     const pugi::xml_node& element;
     std::string_view id;
+    std::string* problem;
 };
 
 void readCommon(UiElement& e, const ElementReader& xml) {
@@ -206,6 +230,60 @@ void UiCanvasComponent::load(const pugi::xml_node& canvas) {
             text.font = EngineContext::get().resourceManager->get<Font>(font);
         }
     }
+}
+
+std::optional<std::string> UiCanvasComponent::check(const pugi::xml_node& canvas, BatchTallies& tallies) {
+    std::string problem;
+    std::unordered_set<std::string> ids;
+    for (const pugi::xml_node& child : canvas.children()) {
+        const std::string_view kind = child.name();
+        if (kind != "UiCircle" && kind != "UiRect" && kind != "UiText")
+            continue;
+        const std::string id = child.attribute("id").as_string();
+        if (id.empty())
+            return fmt::format("a <{0}> without id (ID of UIElement must be set!)", kind);
+        if (!ids.insert(id).second)
+            return fmt::format("UI element id \"{0}\" is used twice (ID of UIElement already used!)", id);
+        const ElementReader xml(child, id, &problem);
+        UiRect scratch;
+        readCommon(scratch, xml);
+        BatchTally& tally = tallies[scratch.zIndex];
+        if (kind == "UiText") {
+            xml.length("size", UiLength{});
+            xml.color("color");
+            const std::string font = child.attribute("font").as_string();
+            if (font.empty())
+                xml.record(fmt::format("UI element \"{0}\": no font (UIText: Font must be set!)", id));
+            else if (!EngineContext::get().resourceManager->has<Font>(font) &&
+                     !std::filesystem::is_regular_file(gamePath(font)))
+                xml.record(
+                    fmt::format("UI element \"{0}\": font \"{1}\" does not exist", id, gamePath(font)));
+            tally.fonts.insert(font);
+            // Printable characters other than the space draw a quad.
+            for (const char c : std::string_view(child.attribute("text").as_string()))
+                tally.glyphs += c > ' ' && c < 127;
+        } else {
+            xml.color("line-color");
+            xml.color("fill-color");
+            xml.length("width", UiLength{});
+            if (kind == "UiRect")
+                xml.length("height", UiLength{});
+            ++(kind == "UiRect" ? tally.rects : tally.circles);
+            if (const std::string texture = child.attribute("texture").as_string(); !texture.empty())
+                tally.textures.insert(texture);
+        }
+        if (!problem.empty())
+            return problem;
+        constexpr uint32_t MaxQuads = MaxUiIndicesPerKind / 6;
+        if (tally.circles > MaxQuads || tally.rects > MaxQuads || tally.glyphs > MaxQuads)
+            return fmt::format("more than {0} circles, rectangles or text characters on z-index {1} (at UI "
+                               "element \"{2}\"): more than one batch can draw",
+                               MaxQuads, scratch.zIndex, id);
+        if (tally.textures.size() > MaxUiTextures || tally.fonts.size() > MaxUiFonts)
+            return fmt::format("more than {0} textures or {1} fonts on z-index {2} (at UI element \"{3}\")",
+                               MaxUiTextures, MaxUiFonts, scratch.zIndex, id);
+    }
+    return std::nullopt;
 }
 
 UiCanvasComponent& Scene::createCanvas(Entity entity, const pugi::xml_node& element) {

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -33,6 +36,17 @@ public:
     // document order; other children are ignored. A missing or empty id, an id already used,
     // a text without font, or a length or colour that does not parse is fatal.
     void load(const pugi::xml_node& element);
+    // What one z-index's draw batch would hold, summed over a scene's canvases by check().
+    struct BatchTally {
+        uint32_t circles = 0, rects = 0, glyphs = 0;
+        std::set<std::string> textures, fonts;
+    };
+    using BatchTallies = std::map<int32_t, BatchTally>;
+    // What load() would stop at, or the renderer once the elements are drawn (too many elements,
+    // textures or fonts on one z-index, counted in `tallies` across the scene's canvases), as a
+    // message naming the element, attribute and value; nothing when the canvas would load and
+    // draw. Creates nothing, loads no texture or font (a font file must exist).
+    static std::optional<std::string> check(const pugi::xml_node& element, BatchTallies& tallies);
 
     // Lays out and rebuilds what changed; nothing at a 0 x 0 window (minimised), which also
     // keeps the dirty flags.

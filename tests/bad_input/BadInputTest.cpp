@@ -45,6 +45,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/CorpusText.h"
 #include "tests/support/Process.h"
 
 namespace fs = std::filesystem;
@@ -181,31 +182,6 @@ std::vector<fs::path> caseFiles(const Case& c) {
     return files;
 }
 
-// Expands the "<!--repeat N-->text<!--/repeat-->" blocks of a case file (see the top).
-std::string expandRepeats(std::string text) {
-    static const std::string open = "<!--repeat ", close = "<!--/repeat-->";
-    std::size_t at = 0;
-    while ((at = text.find(open, at)) != std::string::npos) {
-        const auto countEnd = text.find("-->", at);
-        const auto blockEnd = text.find(close, at);
-        if (countEnd == std::string::npos || blockEnd == std::string::npos || blockEnd < countEnd)
-            break;
-        const std::size_t count = std::stoul(text.substr(at + open.size(), countEnd - at - open.size()));
-        const std::string block = text.substr(countEnd + 3, blockEnd - countEnd - 3);
-        std::string repeated;
-        repeated.reserve(block.size() * count);
-        for (std::size_t i = 0; i < count; ++i) {
-            std::string copy = block;
-            for (auto n = copy.find("{n}"); n != std::string::npos; n = copy.find("{n}", n))
-                copy.replace(n, 3, std::to_string(i));
-            repeated += copy;
-        }
-        text.replace(at, blockEnd + close.size() - at, repeated);
-        at += repeated.size();
-    }
-    return text;
-}
-
 bool isUnder(const fs::path& path, const fs::path& folder) {
     auto p = path.begin();
     for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
@@ -248,7 +224,7 @@ public:
             std::ifstream in(c.dir / file, std::ios::binary);
             std::ostringstream contents;
             contents << in.rdbuf();
-            std::ofstream(root / file, std::ios::binary) << expandRepeats(contents.str());
+            std::ofstream(root / file, std::ios::binary) << OrbTest::expandRepeats(contents.str());
         }
         for (const Truncation& t : c.truncations) {
             std::ifstream in(SourceDir / t.source, std::ios::binary);

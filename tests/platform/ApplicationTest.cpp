@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <epoxy/gl.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -9,12 +15,17 @@
 #include "engine/core/ResourceManager.h"
 #include "engine/core/XMLFile.h"
 #include "engine/platform/Window.h"
+#include "engine/renderer/RenderCommand.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/scene/Components.h"
 #include "engine/scene/NativeScript.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/ScriptRegistry.h"
+#include "engine/ui/ProfilerOverlay.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempAssetDir.h"
+#include "tests/support/TimerQueryCounter.h"
 #include "tests/support/X11Util.h"
 
 using namespace OrbEngine;
@@ -246,6 +257,169 @@ TEST_F(ApplicationTest, FirstUpdateAfterSceneSwitchGetsZeroFrameTime) {
     EXPECT_EQ(updates[0], 0.0f);
     EXPECT_EQ(updates[1], 0.0f);
     EXPECT_FLOAT_EQ(updates[2], 0.05f);
+}
+
+// --- F4, F5, F6: the engine user's keys ---------------------------------------------------------
+
+TEST_F(ApplicationTest, F4ShowsTheProfilerAndOnlyThenAreTimerQueriesIssued) {
+    app->fixedFrameTime = 0.05f;
+    app->sceneManager->loadScene("test/app_scene.xml");
+    OrbTest::TimerQueryCounter queries;
+    for (int i = 0; i < 3; ++i)
+        app->runFrame();
+    EXPECT_EQ(queries.calls(), 0);
+    EXPECT_EQ(app->profiler, nullptr) << "nothing exists before the first F4";
+
+    KeyPressedEvent f4(GLFW_KEY_F4, 0);
+    app->onEvent(f4);
+    EXPECT_TRUE(f4.handled);
+    ASSERT_NE(app->profiler, nullptr);
+    EXPECT_TRUE(app->profiler->visible());
+    for (int i = 0; i < 3; ++i)
+        app->runFrame();
+    EXPECT_GT(queries.calls(), 0);
+    // A camera alone: the passes that run for any scene are listed.
+    const std::vector<std::string> shown = app->profiler->lines();
+    for (const char* pass : {"lighting ", "sky ", "screen "})
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& line) {
+            return line.starts_with(pass);
+        })) << pass;
+
+    KeyPressedEvent again(GLFW_KEY_F4, 0);
+    app->onEvent(again);
+    EXPECT_FALSE(app->profiler->visible());
+    queries.reset();
+    for (int i = 0; i < 3; ++i)
+        app->runFrame();
+    EXPECT_EQ(queries.calls(), 0);
+    EXPECT_EQ(app->profiler->lines(), shown) << "hidden, nothing is composed";
+    EXPECT_TRUE(keysSeen.empty()) << "F4 never reaches scripts";
+}
+
+// The window's centre pixel of every frame, read before the buffers are swapped.
+struct CentrePixel {
+    explicit CentrePixel(Application& app) {
+        app.onFrameRendered = [this, &app] {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glReadBuffer(GL_BACK);
+            glReadPixels(app.window->width / 2, app.window->height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                         rgba);
+        };
+    }
+    std::vector<int> rgb() const { return {rgba[0], rgba[1], rgba[2]}; }
+    unsigned char rgba[4] = {};
+};
+
+std::string readText(const std::filesystem::path& path) {
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+// F5 with the engine's shaders in a temporary asset folder: an edited screen program changes the
+// picture; a broken one logs one error line naming its file and line and the picture stays.
+TEST_F(ApplicationTest, F5ReloadsShadersAndABrokenOneKeepsThePicture) {
+    const std::filesystem::path shaders = std::filesystem::current_path() / "assets/engine/shaders";
+    app->fixedFrameTime = 0.05f;
+    app->sceneManager->loadScene("test/app_scene.xml"); // a camera alone: black after the screen pass
+    CentrePixel centre(*app);
+    {
+        OrbTest::TempAssetDir dir;
+        for (const auto& entry : std::filesystem::directory_iterator(shaders))
+            dir.write("assets/engine/shaders/" + entry.path().filename().string(), readText(entry.path()));
+        app->runFrame();
+        EXPECT_EQ(centre.rgb(), (std::vector<int>{0, 0, 0}));
+
+        const std::string screen = readText(shaders / "screen_fragment.glsl");
+        const std::string last = "    o_Color = vec4(pow(mapped, vec3(1.0 / 2.2)), 1.0);\n";
+        ASSERT_NE(screen.find(last), std::string::npos);
+        const auto lineOf = [&](const std::string& text) {
+            return std::count(screen.begin(), screen.begin() + static_cast<std::ptrdiff_t>(screen.find(text)),
+                              '\n') +
+                   1;
+        };
+        std::string magenta = screen;
+        magenta.replace(screen.find(last), last.size(), "    o_Color = vec4(1.0, 0.0, 1.0, 1.0);\n");
+        dir.write("assets/engine/shaders/screen_fragment.glsl", magenta);
+        OrbTest::LogCapture log;
+        KeyPressedEvent f5(GLFW_KEY_F5, 0);
+        app->onEvent(f5);
+        EXPECT_TRUE(f5.handled);
+        EXPECT_TRUE(log.contains("[info]: Shaders reloaded: 1 rebuilt")) << log.lines().back();
+        app->runFrame();
+        EXPECT_EQ(centre.rgb(), (std::vector<int>{255, 0, 255}));
+
+        std::string broken = screen;
+        broken.replace(screen.find(last), last.size(), "    o_Color = vec4(0.0, 1.0, 0.0 1.0);\n");
+        dir.write("assets/engine/shaders/screen_fragment.glsl", broken);
+        log.clear();
+        app->onEvent(f5);
+        ASSERT_EQ(log.count("[error]"), 1) << log.lines().front();
+        EXPECT_TRUE(log.contains("shaders/screen_fragment.glsl:" + std::to_string(lineOf(last))))
+            << log.lines().front();
+        app->runFrame();
+        EXPECT_EQ(centre.rgb(), (std::vector<int>{255, 0, 255})) << "the previous build still draws";
+        EXPECT_TRUE(app->running);
+    }
+    // Back in the repository, F5 restores the shipped program for the tests that follow.
+    KeyPressedEvent f5(GLFW_KEY_F5, 0);
+    app->onEvent(f5);
+    app->runFrame();
+    EXPECT_EQ(centre.rgb(), (std::vector<int>{0, 0, 0}));
+    EXPECT_TRUE(keysSeen.empty()) << "F5 never reaches scripts";
+}
+
+// F6 with the scene's file in a temporary asset folder: an edited file comes back as a fresh scene;
+// a broken one logs one error line naming the file and the running scene goes on.
+TEST_F(ApplicationTest, F6ReloadsTheSceneAndABrokenFileKeepsItRunning) {
+    const auto sceneText = [](const char* position) {
+        return std::string(R"(<Scene>
+          <Entity id="camera"><Components>
+            <TransformComponent position="0 0 0" rotation="0 0 0" scale="1 1 1"/>
+            <CameraComponent primary="true"/>
+            <ScriptComponent script-name="recorder"/>
+          </Components></Entity>
+          <Entity id="box"><Components>
+            <TransformComponent position=")") +
+               position + R"(" rotation="0 0 0" scale="1 1 1"/>
+          </Components></Entity>
+        </Scene>)";
+    };
+    const auto boxPosition = [this] {
+        Scene& scene = *app->sceneManager->activeScene;
+        return scene.get<TransformComponent>(scene.findEntity("box")).position;
+    };
+    OrbTest::TempAssetDir dir;
+    dir.write("assets/game/test/f6_scene.xml", sceneText("1 2 3"));
+    app->fixedFrameTime = 0.05f;
+    app->sceneManager->loadScene("test/f6_scene.xml");
+    app->runFrame();
+    ASSERT_EQ(boxPosition(), glm::vec3(1, 2, 3));
+
+    dir.write("assets/game/test/f6_scene.xml", sceneText("4 5 6"));
+    const Scene* first = app->sceneManager->activeScene.get();
+    KeyPressedEvent f6(GLFW_KEY_F6, 0);
+    app->onEvent(f6);
+    EXPECT_TRUE(f6.handled);
+    app->runFrame();
+    EXPECT_NE(app->sceneManager->activeScene.get(), first) << "a fresh scene";
+    EXPECT_EQ(boxPosition(), glm::vec3(4, 5, 6));
+    app->runFrame(); // the frame time after a switch is 0; from here on it is 0.05 again
+
+    dir.write("assets/game/test/f6_scene.xml", sceneText("7 x 9"));
+    const Scene* running = app->sceneManager->activeScene.get();
+    OrbTest::LogCapture log;
+    app->onEvent(f6);
+    ASSERT_EQ(log.count("[error]"), 1);
+    EXPECT_TRUE(log.contains("assets/game/test/f6_scene.xml: <TransformComponent> position \"7 x 9\""))
+        << log.lines().front();
+    updates.clear();
+    app->runFrame();
+    EXPECT_EQ(app->sceneManager->activeScene.get(), running);
+    EXPECT_EQ(boxPosition(), glm::vec3(4, 5, 6));
+    EXPECT_EQ(updates, std::vector<float>{0.05f}) << "the running scene goes on";
+    EXPECT_TRUE(app->running);
+    EXPECT_TRUE(keysSeen.empty()) << "F6 never reaches scripts";
 }
 
 } // namespace

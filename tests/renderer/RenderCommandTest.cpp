@@ -8,6 +8,7 @@
 #include "engine/renderer/RenderCommand.h"
 #include "engine/renderer/Shader.h"
 #include "tests/support/GLFixture.h"
+#include "tests/support/TimerQueryCounter.h"
 
 using namespace OrbEngine;
 
@@ -86,4 +87,75 @@ TEST_F(PassFixture, MisuseIsFatal) {
             RenderCommand::beginRenderPass(pass);
         },
         "There already is an active RenderPass!");
+}
+
+namespace {
+double gpuMillisecondsOf(const std::string& name) {
+    for (const PassStats& s : RenderCommand::passStats())
+        if (s.name == name)
+            return s.gpuMilliseconds;
+    return -1.0;
+}
+
+// One frame of statistics: the pass drawn `times` times with a full-target quad.
+void frameOfPasses(RenderPass& pass, int times) {
+    RenderCommand::resetPassStats();
+    for (int i = 0; i < times; ++i) {
+        RenderCommand::beginRenderPass(pass);
+        RenderCommand::endRenderPass();
+    }
+}
+} // namespace
+
+// Timing is off unless asked for, and then a pass costs no GL call for it.
+TEST_F(PassFixture, TimerQueriesOnlyWhileAskedFor) {
+    pass.name = "timed";
+    OrbTest::TimerQueryCounter queries;
+    ASSERT_EQ(RenderCommand::passTiming(), PassTiming::Off);
+    for (int frame = 0; frame < 3; ++frame)
+        frameOfPasses(pass, 2);
+    EXPECT_EQ(queries.calls(), 0);
+
+    RenderCommand::setPassTiming(PassTiming::TimerQueries);
+    frameOfPasses(pass, 2);
+    EXPECT_EQ(queries.calls(), 4) << "two query objects created, each begun once";
+    for (int frame = 0; frame < 8; ++frame)
+        frameOfPasses(pass, 2);
+    queries.reset();
+    for (int frame = 0; frame < 6; ++frame)
+        frameOfPasses(pass, 2);
+    EXPECT_EQ(queries.calls(), 6 * 2)
+        << "once the GPU's frames in flight have their queries, they are reused";
+    glFinish();
+    RenderCommand::resetPassStats();
+    EXPECT_GE(gpuMillisecondsOf("timed"), 0.0);
+
+    RenderCommand::setPassTiming(PassTiming::Off);
+    queries.reset();
+    for (int frame = 0; frame < 3; ++frame)
+        frameOfPasses(pass, 2);
+    EXPECT_EQ(queries.calls(), 0);
+    EXPECT_EQ(gpuMillisecondsOf("timed"), 0.0);
+}
+
+// Timer query results arrive frames later, without waiting for the GPU, and then stay until a
+// later frame's results replace them.
+TEST_F(PassFixture, TimerQueryResultsArriveAtALaterReset) {
+    pass.name = "measured";
+    FramebufferSpecification spec;
+    spec.width = spec.height = 512;
+    spec.colorAttachments = {0};
+    Framebuffer big(spec);
+    pass.framebuffer = &big;
+    pass.clearColor = true;
+    RenderCommand::setPassTiming(PassTiming::TimerQueries);
+    frameOfPasses(pass, 20);
+    EXPECT_EQ(gpuMillisecondsOf("measured"), 0.0) << "nothing has been read yet";
+    glFinish();
+    RenderCommand::resetPassStats(); // reads the finished frame
+    const double measured = gpuMillisecondsOf("measured");
+    EXPECT_GT(measured, 0.0);
+    RenderCommand::resetPassStats(); // no new frame finished: the value stays
+    EXPECT_EQ(gpuMillisecondsOf("measured"), measured);
+    RenderCommand::setPassTiming(PassTiming::Off);
 }

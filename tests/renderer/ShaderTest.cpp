@@ -171,3 +171,190 @@ TEST(Shader, EveryEngineProgramCompilesAndLinksWithAnEmptyLog) {
         expectCleanProgram(resources.get<ComputeShader>(name)->program, name);
     EXPECT_TRUE(log.lines().empty());
 }
+
+namespace {
+
+// A program that covers the window with one triangle in baseColor() (from an included file)
+// times u_Tint.
+const char* probeVertex = "#version 450 core\n"
+                          "void main() {\n"
+                          "    vec2 corner = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);\n"
+                          "    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);\n"
+                          "}\n";
+const char* probeFragment = "#version 450 core\n"
+                            "#include \"probeColor.glsl\"\n"
+                            "out vec4 o_Color;\n"
+                            "uniform vec3 u_Tint;\n"
+                            "void main() { o_Color = vec4(baseColor() * u_Tint, 1.0); }\n";
+std::string colorFunction(const char* rgb) {
+    return std::string("// the probe's colour\nvec3 baseColor() { return vec3(") + rgb + "); }\n";
+}
+
+// The colour the program draws with u_Tint = tint, read from the window's centre.
+glm::vec3 drawProbe(Shader& shader, const glm::vec3& tint = glm::vec3(1.0f)) {
+    static GLuint emptyArray = 0;
+    if (!emptyArray)
+        glCreateVertexArrays(1, &emptyArray);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 16, 16);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(shader.program);
+    glUniform3f(shader.uniformLocation("u_Tint"), tint.x, tint.y, tint.z);
+    glBindVertexArray(emptyArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    unsigned char pixel[4] = {};
+    glReadBuffer(GL_BACK);
+    glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glBindVertexArray(0);
+    return glm::vec3(pixel[0], pixel[1], pixel[2]) / 255.0f;
+}
+
+int errorLines(const OrbTest::LogCapture& log) {
+    return log.count("[error]");
+}
+
+struct ShaderReloadTest : ::testing::Test {
+    void SetUp() override {
+        OrbTest::glWindow();
+        dir.write("assets/engine/shaders/probe_vertex.glsl", probeVertex);
+        dir.write("assets/engine/shaders/probe_fragment.glsl", probeFragment);
+        dir.write("assets/engine/shaders/probeColor.glsl", colorFunction("1.0, 0.0, 0.0"));
+        shader = resources.get<Shader>("probe");
+        ASSERT_EQ(drawProbe(*shader), glm::vec3(1, 0, 0));
+    }
+    OrbTest::TempAssetDir dir;
+    ResourceManager resources; // only what these tests build
+    Shader* shader = nullptr;
+};
+
+} // namespace
+
+TEST_F(ShaderReloadTest, ChangedFilesChangeThePictureAndUnchangedOnesAreKept) {
+    dir.write("assets/engine/shaders/probeColor.glsl", colorFunction("0.0, 1.0, 0.0"));
+    OrbTest::LogCapture log;
+    EXPECT_EQ(shader->reload(), ShaderProgram::ReloadResult::Rebuilt);
+    EXPECT_EQ(resources.get<Shader>("probe"), shader) << "the same object, rebuilt inside";
+    EXPECT_EQ(drawProbe(*shader), glm::vec3(0, 1, 0));
+    EXPECT_EQ(shader->reload(), ShaderProgram::ReloadResult::Unchanged);
+    EXPECT_EQ(errorLines(log), 0);
+}
+
+// The engine sets uniforms through the location cache, so a rebuilt program must not answer with
+// the old program's locations.
+TEST_F(ShaderReloadTest, UniformLocationsAreLookedUpAgain) {
+    const GLint before = shader->uniformLocation("u_Tint");
+    dir.write("assets/engine/shaders/probe_fragment.glsl",
+              std::string(probeFragment)
+                  .replace(std::string(probeFragment).find("uniform vec3 u_Tint;"), 20,
+                           "layout(location = 7) uniform vec3 u_Tint;"));
+    ASSERT_NE(before, 7);
+    ASSERT_EQ(shader->reload(), ShaderProgram::ReloadResult::Rebuilt);
+    EXPECT_EQ(shader->uniformLocation("u_Tint"), 7);
+    EXPECT_EQ(drawProbe(*shader, {0.0f, 0.0f, 0.0f}), glm::vec3(0, 0, 0));
+    EXPECT_EQ(drawProbe(*shader, {1.0f, 1.0f, 1.0f}), glm::vec3(1, 0, 0));
+}
+
+// A broken build logs one error line naming the file and line, and the old program keeps drawing.
+TEST_F(ShaderReloadTest, AFailedBuildKeepsThePreviousProgram) {
+    struct Case {
+        const char* file;     // rewritten under assets/engine/shaders/
+        std::string contents; //
+        const char* expected; // in the one error line
+    };
+    const Case cases[] = {
+        {"probe_fragment.glsl",
+         std::string(probeFragment)
+             .replace(std::string(probeFragment).find("void main"), 0, "float broken = ;\n"),
+         "shaders/probe_fragment.glsl:5"},
+        {"probeColor.glsl", "// the probe's colour\nvec3 baseColor() { return vec3(0.0, 1.0 0.0); }\n",
+         "shaders/probeColor.glsl:2"},
+        {"probe_vertex.glsl", std::string(probeVertex).replace(0, 0, "#include \"missing.glsl\"\n"),
+         "shaders/probe_vertex.glsl: #include \"missing.glsl\""},
+        {"probe_fragment.glsl",
+         "#version 450 core\nout vec4 o_Color;\nvoid main() { o_Color = vec4(1.0); }\n",
+         "uniform \"u_Tint\""},
+    };
+    const GLuint program = shader->program;
+    for (const Case& c : cases) {
+        OrbTest::TempAssetDir restore; // a fresh copy of the working files for each case
+        restore.write("assets/engine/shaders/probe_vertex.glsl", probeVertex);
+        restore.write("assets/engine/shaders/probe_fragment.glsl", probeFragment);
+        restore.write("assets/engine/shaders/probeColor.glsl", colorFunction("0.0, 0.0, 1.0"));
+        restore.write(std::string("assets/engine/shaders/") + c.file, c.contents);
+        OrbTest::LogCapture log;
+        EXPECT_EQ(shader->reload(), ShaderProgram::ReloadResult::Failed) << c.expected;
+        ASSERT_EQ(errorLines(log), 1) << c.expected;
+        EXPECT_TRUE(log.contains(c.expected)) << log.lines().front();
+        EXPECT_TRUE(log.contains("\"probe\" keeps its previous build")) << log.lines().front();
+        EXPECT_EQ(shader->program, program);
+        EXPECT_EQ(drawProbe(*shader), glm::vec3(1, 0, 0)) << c.expected;
+    }
+}
+
+// The engine's uniform buffers keep the size they were given at start-up, so a block that grows or
+// shrinks would be written with the wrong layout: such a build is refused, another change to the
+// same program is not.
+TEST_F(ShaderReloadTest, ABlockThatChangesSizeKeepsThePreviousProgram) {
+    const auto fragment = [](const char* block, const char* color) {
+        return std::string("#version 450 core\nlayout(std140, binding = 3) uniform ProbeBlock {") + block +
+               "};\nout vec4 o_Color;\nvoid main() { o_Color = " + color + "; }\n";
+    };
+    dir.write("assets/engine/shaders/blocky_vertex.glsl", probeVertex);
+    dir.write("assets/engine/shaders/blocky_fragment.glsl", fragment("vec4 u_Color;", "u_Color"));
+    Shader& blocky = *resources.get<Shader>("blocky");
+    const GLuint program = blocky.program;
+
+    dir.write("assets/engine/shaders/blocky_fragment.glsl",
+              fragment("vec4 u_Color; vec4 u_Extra;", "u_Color + u_Extra"));
+    OrbTest::LogCapture log;
+    EXPECT_EQ(blocky.reload(), ShaderProgram::ReloadResult::Failed);
+    ASSERT_EQ(errorLines(log), 1);
+    EXPECT_TRUE(log.contains("uniform block \"ProbeBlock\" is 32 bytes instead of 16"))
+        << log.lines().front();
+    EXPECT_EQ(blocky.program, program);
+
+    dir.write("assets/engine/shaders/blocky_fragment.glsl", fragment("vec4 u_Color;", "u_Color * 0.5"));
+    EXPECT_EQ(blocky.reload(), ShaderProgram::ReloadResult::Rebuilt);
+    EXPECT_EQ(errorLines(log), 1);
+}
+
+TEST_F(ShaderReloadTest, ReloadingEveryProgramReportsEachOne) {
+    dir.write("assets/engine/shaders/probeCompute_comp.glsl",
+              "#version 450 core\nlayout(local_size_x = 1) in;\nvoid main() {}\n");
+    resources.get<ComputeShader>("probeCompute");
+    dir.write("assets/engine/shaders/probeColor.glsl", colorFunction("0.0, 0.0, 1.0"));
+    OrbTest::LogCapture log;
+    const ShaderReloadReport report = reloadShaders(resources);
+    EXPECT_EQ(report.rebuilt, 1u);
+    EXPECT_EQ(report.unchanged, 1u);
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_TRUE(log.contains("[info]: Shaders reloaded: 1 rebuilt, 1 unchanged, 0 kept"));
+    EXPECT_EQ(drawProbe(*shader), glm::vec3(0, 0, 1));
+}
+
+// Compiler positions count lines of the expanded text; the messages name the file they came from.
+TEST(ShaderReloadLog, PositionsNameTheFileAndLine) {
+    OrbTest::TempAssetDir dir;
+    dir.write("assets/engine/shaders/twoLines.glsl", "// one\n// two\n");
+    dir.write("assets/engine/shaders/mapped_fragment.glsl",
+              "#version 450 core\n#include \"twoLines.glsl\"\nline three\nline four\n");
+    std::string problem;
+    const std::optional<StageSource> source = readStageSource("mapped", "fragment", problem);
+    ASSERT_TRUE(source) << problem;
+    // Expanded: 1 version, 2-3 the include, 4 (the rest of line 2), 5 line three, 6 line four.
+    const std::pair<const char*, const char*> rows[] = {
+        {"0:1(5): error: a", "shaders/mapped_fragment.glsl:1(5): error: a"},          // Mesa
+        {"0:3(1): error: b", "shaders/twoLines.glsl:2(1): error: b"},                 //
+        {"0:5(2): error: c", "shaders/mapped_fragment.glsl:3(2): error: c"},          //
+        {"0(6) : error C0000: d", "shaders/mapped_fragment.glsl:4 : error C0000: d"}, // NVIDIA
+        {"ERROR: 0:2: 'e' : undeclared", "ERROR: shaders/twoLines.glsl:1: 'e' : undeclared"},
+        {"no position here", "no position here"},
+        {"0:5(2): error: f\n0:6(1): error: g\n", "shaders/mapped_fragment.glsl:3(2): error: f / "
+                                                 "shaders/mapped_fragment.glsl:4(1): error: g"},
+    };
+    for (const auto& [log, expected] : rows)
+        EXPECT_EQ(mapCompilerLog(log, *source), expected) << log;
+}

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# orb-capture end to end on a small scene: the PNG of the last frame, the statistics object
+# orb-capture end to end on a small scene: the PNG of the last frame (opaque RGB), the statistics object
 # (sample count from --stats-from on, the first frame's time from process start, per-pass rows)
 # and the usage errors. Usage: capture_stats.sh <bin dir>
 set -euo pipefail
@@ -9,6 +9,9 @@ trap 'rm -rf "$work"' EXIT
 
 "$bin/orb-capture" --scene scenes/characters.xml --size 160x90 --frames 9 --stats --stats-from 3 \
     --out "$work/last.png" >"$work/out.txt" 2>"$work/err.txt"
+# A menu over the sky: blended UI and sky leave the framebuffer's alpha below 1.
+"$bin/orb-capture" --scene scenes/start_scene.xml --size 160x90 --frames 2 --out "$work/menu.png" \
+    >/dev/null 2>"$work/err.txt"
 python3 - "$work" <<'PY'
 import json, struct, sys
 work = sys.argv[1]
@@ -24,10 +27,29 @@ for name in ("shadow", "lighting", "screen"):
     assert name in names, names
 for p in stats["passes"]:
     assert p["draws"] >= 0 and p["gpu_ms"] >= 0, p
-png = open(f"{work}/last.png", "rb").read()
-assert png[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-assert struct.unpack(">II", png[16:24]) == (160, 90), struct.unpack(">II", png[16:24])
+for name in ("last.png", "menu.png"):
+    png = open(f"{work}/{name}", "rb").read()
+    assert png[:8] == b"\x89PNG\r\n\x1a\n", f"{name}: not a PNG"
+    assert struct.unpack(">II", png[16:24]) == (160, 90), struct.unpack(">II", png[16:24])
+    # Opaque: 8-bit RGB (colour type 2) and no transparency chunk, so no viewer shows it see-through.
+    assert png[24:26] == bytes([8, 2]), f"{name}: bit depth and colour type {tuple(png[24:26])}, expected (8, 2)"
+    assert b"tRNS" not in png, f"{name}: has a transparency chunk"
 PY
+
+# F4, F5 and F6 as key taps of an input file: the overlay darkens the bright sky in the top-left
+# corner, the shaders are reloaded (none changed) and the scene is reloaded from its file.
+printf '0.0 key tap F4\n0.05 key tap F5\n0.1 key tap F6\n' >"$work/keys.txt"
+"$bin/orb-capture" --scene default_scene.xml --size 320x180 --frames 10 --out "$work/plain.png" \
+    >/dev/null 2>&1
+"$bin/orb-capture" --scene default_scene.xml --size 320x180 --frames 10 --input "$work/keys.txt" \
+    --out "$work/keys.png" >"$work/keys_out.txt" 2>&1
+grep -q "Shaders reloaded: 0 rebuilt" "$work/keys_out.txt" || { echo "FAIL: no shader reload"; cat "$work/keys_out.txt"; exit 1; }
+grep -q "Scene reload: assets/game/default_scene.xml" "$work/keys_out.txt" ||
+    { echo "FAIL: no scene reload"; cat "$work/keys_out.txt"; exit 1; }
+plain=$(convert "$work/plain.png" -crop 80x40+0+0 -format '%[fx:mean]' info:)
+keys=$(convert "$work/keys.png" -crop 80x40+0+0 -format '%[fx:mean]' info:)
+python3 -c "import sys; p, k = float(sys.argv[1]), float(sys.argv[2]); assert k < p - 0.2, (p, k)" "$plain" "$keys" ||
+    { echo "FAIL: the overlay's panel is not in the top-left corner (mean $plain without, $keys with F4)"; exit 1; }
 
 for args in "--stats-from 0" "--draw-every 0" "--frames 0" "--size 10" "--bogus"; do
     status=0
@@ -37,4 +59,4 @@ for args in "--stats-from 0" "--draw-every 0" "--frames 0" "--size 10" "--bogus"
         echo "FAIL: orb-capture $args: exit $status, expected 2 with the usage"; cat "$work/err.txt"; exit 1
     fi
 done
-echo "orb-capture: statistics, PNG and usage errors as expected"
+echo "orb-capture: statistics, opaque PNGs, F4/F5/F6 from an input file and usage errors as expected"

@@ -2,8 +2,11 @@
 // PNG. Frame times are fixed (--dt), so runs are repeatable; --stats prints one JSON object of
 // medians over the frames from --stats-from on (default 1: the first frame builds programs and
 // textures), with first_frame_ms, the time from the process's start to the end of its first
-// frame (scene load included); --draw-every N draws one frame in N (the others only update,
-// for long simulated runs; the last frame is always drawn); --input plays a file of timed input events;
+// frame (scene load included); passes are timed on every second frame, each waiting for the GPU,
+// except while the profiler overlay is shown (F4 from --input), when every frame is sampled whole
+// and the passes' GPU times come from the overlay's timer queries; --draw-every N draws one frame in N (the
+// others only update, for long simulated runs; the last frame is always drawn); --input plays a file of timed
+// input events;
 // --report-memory N prints, after the first frame, every N frames and after the last one, a line of resident
 // memory and scene statistics (for soak runs):
 //
@@ -42,6 +45,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/ProfilerOverlay.h"
 #include "game/GameScripts.h"
 #include "tools/capture/ScriptedInput.h"
 
@@ -145,14 +149,21 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
+// The window's picture as an opaque RGB image. The framebuffer's alpha is whatever the last
+// blended draws left there (the UI's coverage, the sky's alpha), not transparency: viewers that
+// honour it showed the captures dark or checkered.
 void writePng(const std::string& path, int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    GLint packAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1); // rows of 3-byte pixels are tightly packed
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     // GL rows start at the bottom; PNG rows at the top.
     stbi_flip_vertically_on_write(1);
-    if (!stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4))
+    if (!stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3))
         ORB_ERROR("Could not write '{0}'", path);
 }
 
@@ -234,12 +245,19 @@ int main(int argc, char** argv) {
         input.deliver(*app->window, clock);
         app->drawFrames = frame % options.drawEvery == 0 || frame == options.frames - 1;
         // With --stats, alternate frames measure the passes one by one (each waits for the GPU)
-        // and the whole frame undisturbed.
-        timedFrame = options.stats && frame % 2 == 1;
-        RenderCommand::setPassTiming(timedFrame);
-        RenderCommand::resetPassStats();
-        if (options.stats)
+        // and the whole frame undisturbed. While the profiler overlay is shown (F4), every frame is
+        // whole and the passes keep the overlay's timer queries (read a frame or a few later), so
+        // the overlay's own cost is in the frame times. Without --stats the timing is left to the
+        // overlay.
+        const bool overlay = app->profiler && app->profiler->visible();
+        timedFrame = options.stats && !overlay && frame % 2 == 1;
+        if (options.stats) {
+            RenderCommand::setPassTiming(overlay      ? PassTiming::TimerQueries
+                                         : timedFrame ? PassTiming::WaitForGpu
+                                                      : PassTiming::Off);
+            RenderCommand::resetPassStats();
             glFinish();
+        }
         const auto start = std::chrono::steady_clock::now();
         app->runFrame();
         if (options.stats)
@@ -259,7 +277,7 @@ int main(int argc, char** argv) {
         }
         if (!options.stats || frame < options.statsFrom)
             continue;
-        if (timedFrame) {
+        if (timedFrame || overlay) {
             for (const PassStats& pass : RenderCommand::passStats()) {
                 if (!passMs.contains(pass.name))
                     passOrder.push_back(pass.name);
@@ -268,12 +286,13 @@ int main(int argc, char** argv) {
                 passInstances[pass.name].push_back(static_cast<double>(pass.instances));
                 passTriangles[pass.name].push_back(static_cast<double>(pass.triangles));
             }
-        } else {
+        }
+        if (!timedFrame)
             samples.push_back({elapsed, app->lastFrameTimings.updateMilliseconds,
                                app->lastFrameTimings.renderMilliseconds});
-        }
     }
-    RenderCommand::setPassTiming(false);
+    if (options.stats)
+        RenderCommand::setPassTiming(PassTiming::Off);
     if (options.reportMemoryEvery > 0 && frame % options.reportMemoryEvery != 0)
         reportMemory(frame);
 
