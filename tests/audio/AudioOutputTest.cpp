@@ -124,6 +124,10 @@ protected:
 };
 
 const std::string Camera = entityXml(R"(id="camera")", R"(<CameraComponent primary="true"/>)");
+// A scene whose music (a looping 220 Hz tone) plays from its first update.
+const std::string MusicScene =
+    sceneXml(Camera + entityXml(R"(id="music")",
+                                R"(<AudioSourceComponent asset-file="test/a220_loop.wav" loop="true"/>)"));
 
 TEST_F(AudioOutput, SceneSoundIsHeardWhenItsSceneFirstUpdates) {
     auto scene = OrbTest::sceneFromXml(sceneXml(
@@ -266,9 +270,7 @@ TEST_F(AudioOutput, MasterVolumeOfHalfHalvesTheAmplitude) {
 }
 
 TEST_F(AudioOutput, PauseAllSilencesTheGameButNotTheMenuAndResumeAllContinues) {
-    auto scene = OrbTest::sceneFromXml(sceneXml(
-        Camera + entityXml(R"(id="music")",
-                           R"(<AudioSourceComponent asset-file="test/a220_loop.wav" loop="true"/>)")));
+    auto scene = OrbTest::sceneFromXml(MusicScene);
     open();
     scene->update(Timestep(0.0f));
     waitUntil(0.3);
@@ -301,11 +303,7 @@ TEST_F(AudioOutput, PauseAllSilencesTheGameButNotTheMenuAndResumeAllContinues) {
 
 TEST_F(AudioOutput, SceneSwitchStopsTheOldScenesSources) {
     auto& resources = *EngineContext::get().resourceManager;
-    resources.add<XMLFile>(
-        "assets/game/test/first.xml",
-        XMLFile::fromString(sceneXml(
-            Camera + entityXml(R"(id="music")",
-                               R"(<AudioSourceComponent asset-file="test/a220_loop.wav" loop="true"/>)"))));
+    resources.add<XMLFile>("assets/game/test/first.xml", XMLFile::fromString(MusicScene));
     resources.add<XMLFile>(
         "assets/game/test/second.xml",
         XMLFile::fromString(sceneXml(
@@ -360,9 +358,7 @@ TEST_F(AudioOutput, UnreadableSoundPlaysNothing) {
 } // namespace
 
 TEST_F(AudioOutput, StopPausedEndsWhatThePauseHeld) {
-    auto scene = OrbTest::sceneFromXml(sceneXml(
-        Camera + entityXml(R"(id="music")",
-                           R"(<AudioSourceComponent asset-file="test/a220_loop.wav" loop="true"/>)")));
+    auto scene = OrbTest::sceneFromXml(MusicScene);
     open();
     scene->update(Timestep(0.0f));
     waitUntil(0.3);

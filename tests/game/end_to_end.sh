@@ -130,9 +130,24 @@ echo "ok   Escape pauses and the world stands still ($difference)"
 xdotool key Escape
 wait_for "$pausedX $pausedY $((W * 12 / 100)) $((H * 4 / 100))" "!($paused_title)" "Escape does not resume" 30
 orb_shot "$window" "$work/resumed-1.png"
-sleep 2
-orb_shot "$window" "$work/resumed-2.png"
-difference="$(orb_difference "$work/resumed-1.png" "$work/resumed-2.png")"
+# Frames come slowly while other tests share the processors: look for movement for up to 12 s.
+# Another test's window may take the keyboard focus meanwhile, which pauses the game as it
+# should: it is resumed again and the wait goes on.
+for _ in 1 2 3 4 5 6; do
+    sleep 2
+    orb_shot "$window" "$work/resumed-2.png"
+    if orb_region "$work/resumed-2.png" $pausedX $pausedY $((W * 12 / 100)) $((H * 4 / 100)) |
+        awk "{ r=\$1; g=\$2; b=\$3; exit !($paused_title) }"; then
+        echo "     (paused again by a change of focus; resuming)"
+        xdotool windowfocus --sync "$window" 2>/dev/null || true
+        xdotool key Escape
+        sleep 1
+        orb_shot "$window" "$work/resumed-1.png"
+        continue
+    fi
+    difference="$(orb_difference "$work/resumed-1.png" "$work/resumed-2.png")"
+    awk "BEGIN { exit !($difference > 0.001) }" && break
+done
 awk "BEGIN { exit !($difference > 0.001) }" || fail "the game does not go on after the pause ($difference)"
 echo "ok   Escape resumes the game ($difference)"
 
