@@ -238,8 +238,17 @@ void create(LoadRun& run, Entity entity, const Desc& desc) {
         run.scene->createComponent(entity, desc);
 }
 
+// Kept out of line: inlined into the recursive entity walk, the descriptions of every component
+// kind would sit in each level's stack frame, and a file nested a thousand levels deep would
+// overflow the stack (it did under AddressSanitizer, whose frames are larger).
+#if defined(_MSC_VER)
+#define ORB_NOINLINE __declspec(noinline)
+#else
+#define ORB_NOINLINE __attribute__((noinline))
+#endif
+
 // Reads one component element; false for an element name that is not a component (ignored).
-bool loadComponent(LoadRun& run, Entity entity, const pugi::xml_node& element) {
+ORB_NOINLINE bool loadComponent(LoadRun& run, Entity entity, const pugi::xml_node& element) {
     const ElementReader r(element, run);
     const std::string& path = run.path;
     const std::string_view name = element.name();
