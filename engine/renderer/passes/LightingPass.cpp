@@ -61,21 +61,8 @@ void LightingPass::uploadLights(const LightDataBlock& lights) {
         list.spotCones[i] = glm::vec4(length > 0.0f ? direction / length : direction, std::cos(s.outerAngle));
         list.spotInnerCosines[i] = std::cos(s.innerAngle);
     }
-    // Only the entries in use go up; the shader never reads past the counts.
-    auto upload = [&](const void* first, std::size_t bytes) {
-        if (bytes)
-            glNamedBufferSubData(lightListBuffer,
-                                 reinterpret_cast<const char*>(first) - reinterpret_cast<const char*>(&list),
-                                 static_cast<GLsizeiptr>(bytes), first);
-    };
-    const auto points = static_cast<std::size_t>(lights.pointLightCount);
-    const auto spots = static_cast<std::size_t>(lights.spotLightCount);
-    upload(list.pointSpheres, points * sizeof(glm::vec4));
-    upload(list.pointColors, points * sizeof(glm::vec4));
-    upload(list.spotSpheres, spots * sizeof(glm::vec4));
-    upload(list.spotColors, spots * sizeof(glm::vec4));
-    upload(list.spotCones, spots * sizeof(glm::vec4));
-    upload(list.spotInnerCosines, spots * sizeof(float));
+    // The whole list in one upload (8.4 kB): the shader reads only the entries below the counts.
+    glNamedBufferSubData(lightListBuffer, 0, sizeof(LightList), &list);
 }
 
 void LightingPass::createTileTexture() {
