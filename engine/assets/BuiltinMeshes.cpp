@@ -11,23 +11,21 @@ namespace OrbEngine {
 
 namespace {
 
-// Common finish of generated meshes: GPU upload, one sub-mesh, the default material, one node.
-void finish(MeshVertices& mesh) {
-    mesh.upload();
-    mesh.subMeshes.push_back(
-        {0, 0, static_cast<uint32_t>(mesh.indices.size()), static_cast<uint32_t>(mesh.vertices.size()), 0});
-    mesh.ownedMaterials.push_back(createDefaultPBRMaterial());
-    mesh.materials.push_back(mesh.ownedMaterials.back().get());
-    MeshNode node;
-    node.subMeshes = {0};
-    mesh.nodes.push_back(std::move(node));
-}
-
 // A level of detail: drawn with the materials of the mesh it stands for.
 void finishLevel(MeshVertices& mesh) {
     mesh.upload();
     mesh.subMeshes.push_back(
         {0, 0, static_cast<uint32_t>(mesh.indices.size()), static_cast<uint32_t>(mesh.vertices.size()), 0});
+}
+
+// Common finish of generated meshes: GPU upload, one sub-mesh, the default material, one node.
+void finish(MeshVertices& mesh) {
+    finishLevel(mesh);
+    mesh.ownedMaterials.push_back(createDefaultPBRMaterial());
+    mesh.materials.push_back(mesh.ownedMaterials.back().get());
+    MeshNode node;
+    node.subMeshes = {0};
+    mesh.nodes.push_back(std::move(node));
 }
 
 Vertex vertex(glm::vec3 position, glm::vec3 normal, glm::vec2 uv = glm::vec2(0.0f)) {

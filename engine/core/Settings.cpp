@@ -32,11 +32,12 @@ int32_t readInteger(const INIReader& reader, const char* section, const char* ke
     return static_cast<int32_t>(value);
 }
 
-// A real that is not finite once narrowed to float, or below `minimum`, is reported and replaced
-// by the default: the value would reach the graphics driver as it is.
-float readReal(const INIReader& reader, const char* section, const char* key, float fallback, float minimum) {
+// A real that is not finite once narrowed to float, or outside [minimum, maximum], is reported and
+// replaced by the default: the value would reach the graphics driver as it is.
+float readReal(const INIReader& reader, const char* section, const char* key, float fallback, float minimum,
+               float maximum = std::numeric_limits<float>::max()) {
     const auto value = static_cast<float>(reader.GetReal(section, key, fallback));
-    if (!std::isfinite(value) || value < minimum) {
+    if (!std::isfinite(value) || value < minimum || value > maximum) {
         ORB_ERROR("Settings [{0}] {1} = {2}: out of range, using the default {3}", section, key,
                   reader.Get(section, key, ""), fallback);
         return fallback;
@@ -59,12 +60,7 @@ EngineSettings readSettings(const INIReader* reader) {
     s.shadowMapResolution =
         readInteger(*reader, "application", "shadow_map_resolution", s.shadowMapResolution);
     s.enableBloom = reader->GetBoolean("application", "enable_bloom", s.enableBloom);
-    s.renderScale = readReal(*reader, "application", "render_scale", s.renderScale, 0.25f);
-    if (s.renderScale > 1.0f) {
-        ORB_ERROR("Settings [application] render_scale = {0}: out of range, using the default 1",
-                  reader->Get("application", "render_scale", ""));
-        s.renderScale = 1.0f;
-    }
+    s.renderScale = readReal(*reader, "application", "render_scale", s.renderScale, 0.25f, 1.0f);
 
     WindowProps& w = s.window;
     w.width = readInteger(*reader, "window", "width", w.width);

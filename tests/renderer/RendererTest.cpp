@@ -56,6 +56,16 @@ glm::ivec2 pixelOf(Scene& scene, glm::vec3 world) {
             static_cast<int>((0.5f - ndc.y * 0.5f) * Height)};
 }
 
+// The sun straight above a 20 x 20 floor and one block over it (`transform` places the block).
+std::string sunFloorAndBlock(const std::string& id, const std::string& transform) {
+    return cameraAt({0, 6, 8}) +
+           entity("sun", R"(position="0 0 0" rotation="0 0 0" scale="1 1 1")",
+                  R"(<DirectionalLightComponent intensity="3"/>)") +
+           entity("floor", R"(position="0 -0.5 0" rotation="0 0 0" scale="20 1 20")",
+                  R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)") +
+           entity(id, transform, R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)");
+}
+
 struct RendererTest : ::testing::Test {
     void SetUp() override {
         OrbTest::glWindow(Width, Height);
@@ -340,14 +350,8 @@ TEST_F(RendererTest, LitFaceIsBrighterThanUnlitFace) {
 
 TEST_F(RendererTest, ShadowedFloorIsDarkerThanLitFloor) {
     auto scene = OrbTest::sceneFromXml(
-        sceneXml(cameraAt({0, 6, 8}) +
-                 entity("sun", R"(position="0 0 0" rotation="0 0 0" scale="1 1 1")",
-                        R"(<DirectionalLightComponent intensity="3"/>)") +
-                 entity("floor", R"(position="0 -0.5 0" rotation="0 0 0" scale="20 1 20")",
-                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)") +
-                 entity("block", R"(position="0 2 0" rotation="0 0 0" scale="2 0.5 2")",
-                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)")),
-        Width, Height);
+        sceneXml(sunFloorAndBlock("block", R"(position="0 2 0" rotation="0 0 0" scale="2 0.5 2")")), Width,
+        Height);
     const OrbTest::Image image = render(*scene);
     // Straight below the block (the light comes from above), but visible past its front edge.
     const glm::ivec2 shadowed = pixelOf(*scene, {0.0f, 0.0f, 0.9f});
@@ -497,14 +501,8 @@ TEST_F(RendererTest, PointAndSpotLightsStopAtTheirRangeAndFollowTheCone) {
 TEST_F(RendererTest, CastersFarTowardsTheLightStillCastShadows) {
     // The sun straight above a block 80 units up: far outside any fixed depth padding.
     auto scene = OrbTest::sceneFromXml(
-        sceneXml(cameraAt({0, 6, 8}) +
-                 entity("sun", R"(position="0 0 0" rotation="0 0 0" scale="1 1 1")",
-                        R"(<DirectionalLightComponent intensity="3"/>)") +
-                 entity("floor", R"(position="0 -0.5 0" rotation="0 0 0" scale="20 1 20")",
-                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)") +
-                 entity("cloud", R"(position="0 80 0" rotation="0 0 0" scale="3 1 3")",
-                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)")),
-        Width, Height);
+        sceneXml(sunFloorAndBlock("cloud", R"(position="0 80 0" rotation="0 0 0" scale="3 1 3")")), Width,
+        Height);
     const OrbTest::Image image = render(*scene);
     const glm::ivec2 shadowed = pixelOf(*scene, {0, 0, 0});
     const glm::ivec2 lit = pixelOf(*scene, {0, 0, 3});
