@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <epoxy/gl.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -104,10 +107,12 @@ TEST_F(WindowTest, ResizeStoresSizeBeforeTheEvent) {
 
 TEST_F(WindowTest, ClickCarriesCursorPositionWithoutMoveEvent) {
     // The X pointer is shared with every other program on the display (a game test that disables
-    // its cursor warps it to its own window's centre), so a warp may be undone between the warp
-    // and the click: try a few times.
+    // its cursor warps it back to its own window's centre for as long as it runs), so a warp may
+    // be undone between the warp and the click: keep trying for up to five seconds.
     const std::vector<std::string> expected = {"MouseButtonPressed 1 12,34", "MouseButtonReleased"};
-    for (int tries = 0; tries < 5; ++tries) {
+    for (int tries = 0; tries < 50; ++tries) {
+        if (tries > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         // The pointer warp reaches the X server asynchronously; wait until the library sees it.
         double x = 0, y = 0;
         for (int attempt = 0; attempt < 200 && (x != 12.0 || y != 34.0); ++attempt) {
