@@ -3,14 +3,13 @@
 #include <chrono>
 
 #include <INIReader.h>
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Event.h"
 #include "engine/platform/GLContext.h"
+#include "engine/platform/KeyCodes.h"
 #include "engine/platform/Memory.h"
 #include "engine/platform/Window.h"
 #include "engine/renderer/RenderCommand.h"
@@ -22,14 +21,8 @@
 
 namespace OrbEngine {
 
-namespace {
-double libraryTime() {
-    return glfwGetTime();
-}
-} // namespace
-
 Application::Application(const std::string& settingsPath) {
-    clock = libraryTime;
+    clock = Window::clockSeconds;
     running = true;
     frameTime = 0.0f;
     lastFrameTime = now();
@@ -188,19 +181,19 @@ void Application::onEvent(Event& event) {
         }
     });
     dispatchEvent<KeyPressedEvent>(event, [this](KeyPressedEvent& e) {
-        if (e.key == GLFW_KEY_F1) {
+        if (e.key == Key::F1) {
             debugShowPhysicsColliders = !debugShowPhysicsColliders;
             e.handled = true;
-        } else if (e.key == GLFW_KEY_F2) {
+        } else if (e.key == Key::F2) {
             debugShowNormals = !debugShowNormals;
             e.handled = true;
-        } else if (e.key == GLFW_KEY_F4) {
+        } else if (e.key == Key::F4) {
             toggleProfiler();
             e.handled = true;
-        } else if (e.key == GLFW_KEY_F5) {
+        } else if (e.key == Key::F5) {
             reloadShaders();
             e.handled = true;
-        } else if (e.key == GLFW_KEY_F6) {
+        } else if (e.key == Key::F6) {
             reloadScene();
             e.handled = true;
         }

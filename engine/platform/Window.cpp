@@ -187,6 +187,10 @@ Window::~Window() {
     glfwTerminate();
 }
 
+double Window::clockSeconds() {
+    return glfwGetTime();
+}
+
 void Window::swapBuffers() {
     glfwSwapBuffers(handle);
 }

@@ -30,6 +30,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     void swapBuffers();
+    // Seconds on the windowing library's high-resolution timer (0 before the library is initialised).
+    static double clockSeconds();
     void pollEvents();
 
     // Event production, shared by the GLFW callbacks and by scripted input (tools): each builds
