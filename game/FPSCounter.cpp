@@ -1,6 +1,6 @@
 #include "game/FPSCounter.h"
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/platform/KeyCodes.h"
 #include "engine/ui/Font.h"
 #include "game/GameConstants.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/core/Application.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/Application.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/KeyCodes.h"

@@ -8,7 +8,7 @@
 
 #include "engine/assets/Animation.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsController.h"
 #include "engine/physics/PhysicsScene.h"

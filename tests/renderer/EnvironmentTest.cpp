@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <stb_image_write.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/renderer/Environment.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
