@@ -5,8 +5,13 @@
 namespace OrbEngine {
 
 ComponentManager::ComponentManager() {
-    for (const ComponentType& type : ComponentRegistry::get().all())
-        arrays.push_back(type.makeStore());
+    addStores();
+}
+
+void ComponentManager::addStores() {
+    const std::vector<ComponentType>& types = ComponentRegistry::get().all();
+    for (std::size_t i = arrays.size(); i < types.size(); ++i)
+        arrays.push_back(types[i].makeStore());
 }
 
 ComponentManager::~ComponentManager() = default;

@@ -19,7 +19,10 @@ public:
 
     template <typename T>
     ComponentArray<T>& array() {
-        return *static_cast<ComponentArray<T>*>(arrays[componentIndex<T>()].get());
+        const std::size_t index = componentIndex<T>();
+        if (index >= arrays.size()) [[unlikely]]
+            addStores(); // a type registered after this store was made
+        return *static_cast<ComponentArray<T>*>(arrays[index].get());
     }
 
     template <typename T>
@@ -49,6 +52,8 @@ public:
     void entityDestroyed(Entity entity, Scene& scene);
 
 private:
+    void addStores();
+
     std::vector<std::unique_ptr<IComponentArray>> arrays; // by store index
 };
 

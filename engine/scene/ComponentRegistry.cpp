@@ -4,8 +4,8 @@
 
 namespace OrbEngine {
 
-const ComponentRegistry& ComponentRegistry::get() {
-    static const ComponentRegistry registry = [] {
+ComponentRegistry& ComponentRegistry::get() {
+    static ComponentRegistry registry = [] {
         ComponentRegistry filled;
         registerComponentTypes(filled);
         return filled;

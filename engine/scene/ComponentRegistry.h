@@ -1,11 +1,10 @@
-// The component types scenes hold. Each type is registered once, in registerComponentTypes
-// (SceneLoader.cpp), with the element that names it in scene files and the reader that turns that
-// element into the component; registration gives it its store index. Adding a component type is
-// its class and description, its Scene::createComponent, and one registration line with its
-// reader.
+// The component types scenes hold. Each type is registered once with the element that names it in
+// scene files and the reader that turns that element into the component; registration gives it
+// its store index. The engine's own types are registered on first use (registerComponentTypes in
+// SceneLoader.cpp); a module above the engine adds its own with add(), at any time before a scene
+// file names them. Adding a component type is its class plus one add() with its reader.
 //
-// The registry is filled on first use and never changes afterwards; the pointers it hands out
-// stay valid for the rest of the process. Main thread only.
+// add() invalidates the ComponentType pointers handed out before it. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -18,12 +17,42 @@
 #include <unordered_map>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
+#include "engine/core/Entity.h"
 #include "engine/scene/ComponentArray.h"
+
+namespace pugi {
+class xml_node;
+}
 
 namespace OrbEngine {
 
-// One component element of a scene file on its way to becoming a component (SceneLoader.cpp).
-struct ComponentElement;
+class Scene;
+
+// One component element of a scene file on its way to becoming a component, as its reader sees it.
+// While a file is only checked (a reload's dry run) `scene` is null: the reader then creates
+// nothing and reports what it finds wrong with fail().
+class ComponentElement {
+public:
+    ComponentElement(Scene* scene, Entity entity, const pugi::xml_node& element, void* load)
+        : scene(scene), entity(entity), element(element), load(load) {}
+
+    // Attribute values with the scene file's rules: a missing attribute gives the fallback, a value
+    // that does not parse fails the load, naming the file, the element, the attribute and the value.
+    std::string string(const char* name, const std::string& fallback) const;
+    float number(const char* name, float fallback) const;
+    bool boolean(const char* name, bool fallback) const;
+    glm::vec3 vector(const char* name, const char* fallbackText) const;
+    // Ends the load with the problem (or keeps it as a check's first problem), after the file, the
+    // entity and the element.
+    void fail(const std::string& problem) const;
+
+    Scene* const scene;
+    const Entity entity;
+    const pugi::xml_node& element;
+    void* const load; // the loader's walk over the file
+};
 using ComponentReader = void (*)(ComponentElement& element);
 
 struct ComponentType {
@@ -40,8 +69,8 @@ struct ComponentTypeIndex {
 
 class ComponentRegistry {
 public:
-    // The registry with every engine component type.
-    static const ComponentRegistry& get();
+    // The registry, holding every engine component type from the first call on.
+    static ComponentRegistry& get();
 
     // Registers T as the next type; a type registered twice, or a second type under one element
     // name, is fatal.
@@ -56,7 +85,7 @@ public:
     }
 
     const std::vector<ComponentType>& all() const { return types; }
-    // The type a scene-file element names, or null.
+    // The type a scene-file element names, or null. Valid until the next add().
     const ComponentType* byElement(std::string_view elementName) const;
 
 private:

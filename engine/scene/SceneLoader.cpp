@@ -245,24 +245,16 @@ void create(LoadRun& run, Entity entity, const Desc& desc) {
 #define ORB_NOINLINE __attribute__((noinline))
 #endif
 
-} // namespace
-
-// One component element being read: the walk it belongs to, its entity and the element.
-struct ComponentElement {
-    LoadRun& run;
-    Entity entity;
-    const pugi::xml_node& element;
-    const ElementReader& reader;
-};
-
-namespace {
+LoadRun& runOf(const ComponentElement& in) {
+    return *static_cast<LoadRun*>(in.load);
+}
 
 // The readers of the component elements. Each fills the type's description from the element's
 // attributes and creates the component; a check run only looks at what creating it would need.
 void readTransform(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     TransformDesc d;
     d.position = r.vector("position", nullptr);
     d.rotation = r.vector("rotation", nullptr) * (glm::pi<float>() / 180.0f);
@@ -271,10 +263,10 @@ void readTransform(ComponentElement& in) {
 }
 
 void readMeshRenderer(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
     const pugi::xml_node& element = in.element;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     MeshRendererDesc d;
     d.assetFile = r.string("asset-file", "");
     d.mesh = r.string("mesh", "");
@@ -288,10 +280,10 @@ void readMeshRenderer(ComponentElement& in) {
 }
 
 void readAnimatedMeshRenderer(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
     const pugi::xml_node& element = in.element;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     AnimatedMeshRendererDesc d;
     d.assetFile = r.string("asset-file", "");
     d.material = r.string("material", "");
@@ -307,9 +299,9 @@ void readAnimatedMeshRenderer(ComponentElement& in) {
 }
 
 void readCamera(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     CameraDesc d;
     d.projectionName = r.string("projection", "perspective");
     d.near = r.number("near", 0.1f);
@@ -325,10 +317,10 @@ void readCamera(ComponentElement& in) {
 }
 
 void readScript(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
     const pugi::xml_node& element = in.element;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     const std::string& path = run.path;
     const ScriptDesc d{r.string("script-name", "")};
     if (!run.building() && !ScriptRegistry::current().contains(d.scriptName))
@@ -338,9 +330,9 @@ void readScript(ComponentElement& in) {
 }
 
 void readDirectionalLight(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     DirectionalLightDesc d;
     d.color = r.color("color");
     d.intensity = r.number("intensity", 1.0f);
@@ -349,9 +341,9 @@ void readDirectionalLight(ComponentElement& in) {
 }
 
 void readPointLight(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     PointLightDesc d;
     d.color = r.color("color");
     d.intensity = r.number("intensity", 1.0f);
@@ -361,10 +353,10 @@ void readPointLight(ComponentElement& in) {
 }
 
 void readSpotLight(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
     const pugi::xml_node& element = in.element;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     const std::string& path = run.path;
     SpotLightDesc d;
     d.color = r.color("color");
@@ -387,10 +379,10 @@ void readSpotLight(ComponentElement& in) {
 }
 
 void readSkybox(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
     const pugi::xml_node& element = in.element;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     const std::string& path = run.path;
     SkyboxDesc d;
     d.hdriPath = r.string("hdri-path", "");
@@ -404,9 +396,9 @@ void readSkybox(ComponentElement& in) {
 }
 
 void readRigidBody(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     RigidBodyDesc d;
     d.dynamic = r.boolean("dynamic", false);
     d.kinematic = r.boolean("kinematic", false);
@@ -419,9 +411,9 @@ void readRigidBody(ComponentElement& in) {
 }
 
 void readBoxCollider(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     BoxColliderDesc d;
     d.halfSize = r.vector("half-size", "0.5 0.5 0.5");
     d.offset = r.vector("offset", "0 0 0");
@@ -431,9 +423,9 @@ void readBoxCollider(ComponentElement& in) {
 }
 
 void readSphereCollider(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     SphereColliderDesc d;
     d.radius = r.number("radius", 1.0f);
     d.offset = r.vector("offset", "0 0 0");
@@ -443,9 +435,9 @@ void readSphereCollider(ComponentElement& in) {
 }
 
 void readCapsuleCollider(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     CapsuleColliderDesc d;
     d.radius = r.number("radius", 1.0f);
     d.halfHeight = r.number("half-height", 0.5f);
@@ -456,10 +448,10 @@ void readCapsuleCollider(ComponentElement& in) {
 }
 
 void readMeshCollider(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
     const pugi::xml_node& element = in.element;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     const std::string& path = run.path;
     const std::string_view name = element.name();
     MeshColliderDesc d;
@@ -483,9 +475,9 @@ void readMeshCollider(ComponentElement& in) {
 }
 
 void readCharacterController(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     CharacterControllerDesc d;
     d.hasGravity = r.boolean("has-gravity", true);
     d.stepOffset = r.number("step-offset", 0.0f);
@@ -495,9 +487,9 @@ void readCharacterController(ComponentElement& in) {
 }
 
 void readAudioSource(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader& r = in.reader;
+    const ElementReader r(in.element, run);
     AudioSourceDesc d;
     d.assetFile = r.string("asset-file", "");
     d.volume = r.number("volume", 1.0f);
@@ -511,7 +503,7 @@ void readAudioSource(ComponentElement& in) {
 }
 
 void readUiCanvas(ComponentElement& in) {
-    LoadRun& run = in.run;
+    LoadRun& run = runOf(in);
     const Entity entity = in.entity;
     const pugi::xml_node& element = in.element;
     const std::string& path = run.path;
@@ -530,8 +522,7 @@ ORB_NOINLINE bool loadComponent(LoadRun& run, Entity entity, const pugi::xml_nod
     const ComponentType* type = ComponentRegistry::get().byElement(element.name());
     if (!type || !type->read)
         return false;
-    const ElementReader reader(element, run);
-    ComponentElement in{run, entity, element, reader};
+    ComponentElement in(run.scene, entity, element, &run);
     type->read(in);
     return true;
 }
@@ -637,6 +628,27 @@ std::optional<std::string> checkSceneContent(const XMLFile& file, const std::str
     if (run.failed())
         return run.problem;
     return std::nullopt;
+}
+
+std::string ComponentElement::string(const char* name, const std::string& fallback) const {
+    return ElementReader(element, runOf(*this)).string(name, fallback);
+}
+
+float ComponentElement::number(const char* name, float fallback) const {
+    return ElementReader(element, runOf(*this)).number(name, fallback);
+}
+
+bool ComponentElement::boolean(const char* name, bool fallback) const {
+    return ElementReader(element, runOf(*this)).boolean(name, fallback);
+}
+
+glm::vec3 ComponentElement::vector(const char* name, const char* fallbackText) const {
+    return ElementReader(element, runOf(*this)).vector(name, fallbackText);
+}
+
+void ComponentElement::fail(const std::string& problem) const {
+    LoadRun& run = *static_cast<LoadRun*>(load);
+    run.fail(run.path + ": " + entityLabel(entity, element) + " <" + element.name() + ">: " + problem);
 }
 
 void registerComponentTypes(ComponentRegistry& registry) {
