@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "engine/app/EngineContext.h"
 #include "engine/core/Log.h"
 
 namespace OrbFuzz {
@@ -32,6 +33,7 @@ void setUp() {
     if (!std::getenv("ORB_FUZZ_LOG"))
         OrbEngine::Log::getLogger()->set_level(spdlog::level::off);
     OrbEngine::setFatalErrorHook([](std::string_view message) { throw FatalExit{std::string(message)}; });
+    OrbEngine::EngineContext::get();
 }
 
 void check(bool condition, const char* what) {

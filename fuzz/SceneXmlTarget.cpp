@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/XMLFile.h"
 #include "engine/scene/NativeScript.h"
 #include "engine/scene/Scene.h"

@@ -1,9 +1,7 @@
 #include "game/FPSCounter.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
+#include "engine/platform/KeyCodes.h"
 #include "engine/ui/Font.h"
 #include "game/GameConstants.h"
 #include "game/SceneContract.h"
@@ -13,7 +11,7 @@ using namespace OrbEngine;
 namespace Game {
 
 void FPSCounter::onKeyPressed(KeyPressedEvent& event) {
-    if (event.key != GLFW_KEY_F3)
+    if (event.key != Key::F3)
         return;
     UiCanvasComponent* canvas = scene->tryGet<UiCanvasComponent>(entity);
     if (!canvas)

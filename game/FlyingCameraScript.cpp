@@ -2,12 +2,11 @@
 
 #include <cmath>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/platform/Input.h"
+#include "engine/platform/KeyCodes.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
 #include "game/GameSettings.h"
@@ -22,11 +21,11 @@ void FlyingCameraScript::onUpdate(Timestep ts) {
         FatalError(scene->name + ": the flyingCameraScript script's entity needs a CameraComponent");
     if (!camera->primary)
         return;
-    if (Input::isMouseButtonPressed(GLFW_MOUSE_BUTTON_LEFT) && Input::getCursorMode() == CursorMode::Normal) {
+    if (Input::isMouseButtonPressed(MouseButton::Left) && Input::getCursorMode() == CursorMode::Normal) {
         Input::setCursorMode(CursorMode::Disabled);
         lastMousePosition = Input::getMousePosition();
     }
-    if (Input::isKeyPressed(GLFW_KEY_ESCAPE))
+    if (Input::isKeyPressed(Key::Escape))
         Input::setCursorMode(CursorMode::Normal);
 
     const glm::vec2 p = Input::getMousePosition();
@@ -44,13 +43,13 @@ void FlyingCameraScript::onUpdate(Timestep ts) {
     const glm::vec3 right = glm::normalize(glm::cross(forward, glm::vec3(0, 1, 0)));
     TransformComponent& transform = scene->get<TransformComponent>(entity);
     const float step = 10.0f * ts.seconds;
-    if (Input::isKeyPressed(GLFW_KEY_W))
+    if (Input::isKeyPressed(Key::W))
         transform.position += forward * step;
-    if (Input::isKeyPressed(GLFW_KEY_S))
+    if (Input::isKeyPressed(Key::S))
         transform.position -= forward * step;
-    if (Input::isKeyPressed(GLFW_KEY_A))
+    if (Input::isKeyPressed(Key::A))
         transform.position -= right * step;
-    if (Input::isKeyPressed(GLFW_KEY_D))
+    if (Input::isKeyPressed(Key::D))
         transform.position += right * step;
     transform.viewAngles = {yaw, pitch, 0.0f};
     transform.localDirty = true;

@@ -1,6 +1,6 @@
 #include "game/GameScripts.h"
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/scene/ScriptRegistry.h"
 #include "game/FPSCounter.h"
 #include "game/FlyingCameraScript.h"

@@ -7,7 +7,7 @@
 
 #include <INIReader.h>
 
-#include "engine/core/Application.h"
+#include "engine/app/Application.h"
 #include "engine/core/Log.h"
 
 namespace Game {

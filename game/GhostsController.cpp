@@ -7,7 +7,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/scene/Components.h"

@@ -1,9 +1,9 @@
 #include "game/MenuScripts.h"
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/core/Application.h"
+#include "engine/app/Application.h"
 #include "engine/core/Assets.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/platform/Input.h"
 #include "engine/renderer/Texture.h"
 #include "engine/scene/SceneManager.h"

@@ -2,14 +2,12 @@
 
 #include <string>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include "engine/audio/AudioDevice.h"
-#include "engine/core/Application.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/Application.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/KeyCodes.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Font.h"
 #include "game/GameConstants.h"
@@ -157,7 +155,7 @@ void PauseMenu::onUpdate(Timestep) {
 void PauseMenu::onKeyPressed(KeyPressedEvent& event) {
     if (loading.pending())
         return;
-    if (event.key == GLFW_KEY_ESCAPE) {
+    if (event.key == Key::Escape) {
         if (scene->paused)
             resume();
         else

@@ -3,18 +3,17 @@
 #include <cmath>
 #include <cstdio>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtx/rotate_vector.hpp>
 
 #include "engine/assets/Animation.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsController.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/KeyCodes.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Font.h"
@@ -170,14 +169,14 @@ void PlayerScript::onFixedUpdate(Timestep step) {
 
     const glm::vec3 forward = glm::normalize(glm::quat(glm::vec3(0.0f, yaw, 0.0f)) * glm::vec3(0, 0, -1));
     glm::vec3 move(0.0f);
-    if (Input::isKeyPressed(GLFW_KEY_W))
+    if (Input::isKeyPressed(Key::W))
         move += forward;
-    if (Input::isKeyPressed(GLFW_KEY_A))
+    if (Input::isKeyPressed(Key::A))
         move += glm::rotateY(forward, glm::half_pi<float>());
-    if (Input::isKeyPressed(GLFW_KEY_D))
+    if (Input::isKeyPressed(Key::D))
         move += glm::rotateY(forward, -glm::half_pi<float>());
     glm::vec3 direction(0.0f);
-    if (Input::isKeyPressed(GLFW_KEY_S))
+    if (Input::isKeyPressed(Key::S))
         direction = -forward;
     else if (glm::length(move) > 0.0f)
         direction = glm::normalize(move);
@@ -230,7 +229,7 @@ void PlayerScript::onLateUpdate(Timestep) {
             lens.updateProjection();
         }
     }
-    const float viewYaw = Input::isKeyPressed(GLFW_KEY_V) ? yaw + glm::pi<float>() : yaw;
+    const float viewYaw = Input::isKeyPressed(Key::V) ? yaw + glm::pi<float>() : yaw;
     TransformComponent& cameraTransform = scene->get<TransformComponent>(view);
     cameraTransform.viewAngles = {viewYaw, pitch, 0.0f};
     const glm::vec3 d = lookDirection(pitch, viewYaw);
@@ -250,7 +249,7 @@ void PlayerScript::onMouseScrolled(MouseScrolledEvent& event) {
 }
 
 void PlayerScript::onKeyPressed(KeyPressedEvent& event) {
-    if (event.key != GLFW_KEY_SPACE || scene->paused)
+    if (event.key != Key::Space || scene->paused)
         return;
     PhysicsController& character = controller();
     if (character.isGrounded() && countdown <= 0.0f)

@@ -1,6 +1,6 @@
 #include "game/SceneLoading.h"
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Font.h"

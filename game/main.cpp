@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Console.h"
 #include "game/GameScripts.h"

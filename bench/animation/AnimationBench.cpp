@@ -8,7 +8,7 @@
 #include <map>
 
 #include "engine/assets/MeshVertices.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/platform/Window.h"
 #include "engine/scene/MeshRendererComponents.h"
 #include "tests/support/ModelFixture.h"
@@ -102,6 +102,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    OrbEngine::EngineContext::get();
     benchmark::Initialize(&argc, argv);
     MetricReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -8,7 +8,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Window.h"
 #include "engine/renderer/Environment.h"
@@ -24,6 +24,7 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+    OrbEngine::EngineContext::get();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     Window window(WindowProps{"bench", "", 64, 64, 60, false, false}, [](Event&) {});
     // Compile the programs first: program builds are not part of a derivation's cost.

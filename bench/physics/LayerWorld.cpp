@@ -6,7 +6,7 @@
 
 #include "bench/physics/BenchWorld.h"
 #include "bench/physics/PhysicsBench.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsController.h"
 #include "engine/physics/PhysicsMesh.h"
@@ -106,7 +106,7 @@ std::vector<double> runLayer(int warmup, int measured, RunSummary& summary) {
             actor.addForce(direction * ShotForce);
         }
         const auto start = std::chrono::steady_clock::now();
-        physics.step(Step, *scene);
+        physics.step(Step);
         const auto end = std::chrono::steady_clock::now();
         if (step >= warmup)
             times.push_back(std::chrono::duration<double, std::micro>(end - start).count());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/app/EngineContext.h"
 #include "bench/physics/PhysicsBench.h"
 
 namespace {
@@ -16,6 +17,7 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main() {
+    OrbEngine::EngineContext::get();
     constexpr int Rounds = 5;
     constexpr int Warmup = 120;
     constexpr int Measured = 1200;

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScriptRegistry.h"
@@ -106,6 +106,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    OrbEngine::EngineContext::get();
     benchmark::Initialize(&argc, argv);
     MetricReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

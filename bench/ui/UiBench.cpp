@@ -11,7 +11,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/platform/Window.h"
@@ -173,6 +173,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    OrbEngine::EngineContext::get();
     Log::init();
     benchmark::Initialize(&argc, argv);
     renderer(); // the GL context, before fonts create their atlases

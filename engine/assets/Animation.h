@@ -17,7 +17,6 @@
 
 namespace OrbEngine {
 
-class AnimatedMeshRendererComponent;
 class MeshVertices;
 
 struct Skeleton {
@@ -66,11 +65,5 @@ glm::quat slerpShortest(const glm::quat& a, glm::quat b, float f);
 // Final bone matrices of `mesh` for one local transform per skeleton bone.
 void computeBoneMatrices(const MeshVertices& mesh, const std::vector<glm::mat4>& localTransforms,
                          std::vector<glm::mat4>& boneMatrices);
-// The rest pose: the skeleton's bind-pose local transforms.
-void applyBindPose(AnimatedMeshRendererComponent& component);
-
-// Advances the component's clip by the frame time and recomputes its bone matrices. Nothing
-// changes while it is not playing or its speed is 0.
-void updateAnimation(AnimatedMeshRendererComponent& component, Timestep ts);
 
 } // namespace OrbEngine

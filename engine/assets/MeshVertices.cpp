@@ -1,6 +1,9 @@
 #include "engine/assets/MeshVertices.h"
 
 #include <cstdlib>
+#include <limits>
+
+#include <glm/geometric.hpp>
 
 #include <epoxy/gl.h>
 
@@ -18,7 +21,25 @@ MeshVertices::~MeshVertices() {
         glDeleteBuffers(1, &boneInfluenceBuffer);
 }
 
-const MeshVertices& MeshVertices::levelFor(float allowedOutline, float allowedNormal) const {
+const std::vector<glm::vec4>& MeshVertices::subMeshBounds() {
+    if (bounds.size() == subMeshes.size())
+        return bounds;
+    bounds.clear();
+    for (const SubMesh& sub : subMeshes) {
+        glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        for (uint32_t v = 0; v < sub.vertexCount && sub.baseVertex + v < vertices.size(); ++v) {
+            const glm::vec3 p(vertices[sub.baseVertex + v].position);
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        if (sub.vertexCount == 0)
+            lo = hi = glm::vec3(0.0f);
+        bounds.emplace_back((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
+    }
+    return bounds;
+}
+
+const MeshGeometry& MeshVertices::levelFor(float allowedOutline, float allowedNormal) const {
     for (auto level = coarserLevels.rbegin(); level != coarserLevels.rend(); ++level)
         if (level->outlineError <= allowedOutline && level->normalError <= allowedNormal)
             return *level->mesh;

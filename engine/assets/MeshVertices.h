@@ -16,13 +16,12 @@
 
 #include "engine/assets/Animation.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/renderer/MeshGeometry.h"
 
 struct aiNode;
 
 namespace OrbEngine {
 
-class Material;
-class VertexArray;
 class PhysicsTriangleMesh;
 class PhysicsConvexMesh;
 
@@ -36,23 +35,14 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 80);
 
-struct SubMesh {
-    uint32_t baseVertex = 0;
-    uint32_t baseIndex = 0;
-    uint32_t indexCount = 0;
-    uint32_t vertexCount = 0;
-    uint32_t materialIndex = 0;
-};
-
-struct MeshNode {
+// A node of the hierarchy; its sub-meshes and global transform are what the renderer draws.
+struct MeshNode : GeometryNode {
     std::string name;
     const aiNode* sourceNode = nullptr;                // only while a model is being imported
     std::shared_ptr<PhysicsTriangleMesh> triangleMesh; // cooked on first request
     std::shared_ptr<PhysicsConvexMesh> convexMesh;
     int32_t parent = -1;
-    std::vector<uint32_t> subMeshes;
     glm::mat4 localTransform{1.0f};
-    glm::mat4 globalTransform{1.0f};
 };
 
 // 32 bytes: four bone slots (indices into boneOffsets) and their weights; a slot is free while
@@ -63,10 +53,10 @@ struct BoneInfluence {
 };
 static_assert(sizeof(BoneInfluence) == 32);
 
-class MeshVertices {
+class MeshVertices : public MeshGeometry {
 public:
     MeshVertices();
-    ~MeshVertices();
+    ~MeshVertices() override;
     MeshVertices(const MeshVertices&) = delete;
     MeshVertices& operator=(const MeshVertices&) = delete;
 
@@ -75,24 +65,24 @@ public:
     // Uploads vertices and indices into a new vertex array with the 80-byte layout.
     void upload();
 
+    uint32_t vertexCount() const override { return static_cast<uint32_t>(vertices.size()); }
+    uint32_t nodeCount() const override { return static_cast<uint32_t>(nodes.size()); }
+    const GeometryNode& node(uint32_t index) const override { return nodes[index]; }
+    // Computed from the vertices on first use.
+    const std::vector<glm::vec4>& subMeshBounds() override;
+    const MeshGeometry& levelFor(float allowedOutline, float allowedNormal) const override;
+
     std::string name;
-    std::unique_ptr<VertexArray> vertexArray;
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
-    std::vector<SubMesh> subMeshes;
-    std::vector<Material*> materials;                      // indexed by SubMesh::materialIndex
     std::vector<std::unique_ptr<Material>> ownedMaterials; // the ones this mesh created
     std::vector<MeshNode> nodes;                           // parents before children
     std::unordered_map<std::string, uint32_t> nodeIndexByName;
     std::unique_ptr<Skeleton> skeleton;
     std::vector<BoneInfluence> boneInfluences;
-    uint32_t boneInfluenceBuffer = 0;
     std::vector<BoneOffset> boneOffsets;
     std::unordered_map<std::string, Animation> animations;
     std::vector<std::string> animationOrder; // clip names in file order
-
-    // Bounding sphere (centre xyz, radius w) of each sub-mesh; filled by the renderer on first use.
-    std::vector<glm::vec4> subMeshBounds;
 
     // Coarser versions of a built-in sphere or capsule, finest first (empty for cubes and models).
     // A level has one sub-mesh and no materials of its own: it is drawn with this mesh's.
@@ -102,9 +92,9 @@ public:
         float normalError = 0.0f;  // how far its interpolated normals can turn from the true ones, radians
     };
     std::vector<DetailLevel> coarserLevels;
-    // The coarsest level whose outline error stays within `allowedOutline` mesh units and whose
-    // normal error within `allowedNormal` radians, or this mesh when none does.
-    const MeshVertices& levelFor(float allowedOutline, float allowedNormal) const;
+
+private:
+    std::vector<glm::vec4> bounds; // of each sub-mesh, once computed
 };
 
 // What a mesh name asks the mesh factory for. Built-in names: "ORB_CubeMesh",

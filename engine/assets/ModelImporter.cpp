@@ -15,9 +15,8 @@
 #include <epoxy/gl.h>
 
 #include "engine/assets/MeshVertices.h"
-#include "engine/core/Application.h"
 #include "engine/core/Assets.h"
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/RenderCommand.h"
@@ -314,10 +313,10 @@ uint32_t materialTexture(const aiMaterial& material, aiTextureType type, bool sr
     const std::filesystem::path stored(file.C_Str());
     const std::string path =
         stored.is_absolute() ? stored.string() : (std::filesystem::path(directory) / stored).string();
-    ResourceManager& resources = *EngineContext::get().resourceManager;
+    ResourceManager& resources = ResourceManager::current();
     if (resources.has<Texture2D>(path))
         return resources.get<Texture2D>(path)->id;
-    const float anisotropy = Application::get() ? Application::get()->anisotropicFiltering : 1.0f;
+    const float anisotropy = materialAnisotropy();
     const TextureWrap wrap =
         mapping[0] == aiTextureMapMode_Clamp ? TextureWrap::ClampToEdge : TextureWrap::Repeat;
     auto texture = std::make_unique<Texture2D>(path, srgb, wrap, TextureFilter::Trilinear, anisotropy);

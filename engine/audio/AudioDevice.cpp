@@ -9,7 +9,7 @@
 #include "engine/audio/SoundBuffer.h"
 #include "engine/audio/SourceSettings.h"
 #include "engine/core/Assets.h"
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
 
 namespace OrbEngine {
@@ -169,7 +169,7 @@ bool AudioDevice::playSound(const std::string& name, const SoundDesc& desc) {
     if (onSoundRequested)
         onSoundRequested(name, desc);
     // Loaded even without a device, so that a missing file is reported the same way in every run.
-    SoundBuffer* sound = EngineContext::get().resourceManager->get<SoundBuffer>(gamePath(name));
+    SoundBuffer* sound = ResourceManager::current().get<SoundBuffer>(gamePath(name));
     if (!device)
         return false;
     const uint32_t buffer = sound->deviceBuffer();

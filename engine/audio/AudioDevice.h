@@ -17,7 +17,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/audio/AudioSettings.h"
+#include "engine/core/AudioSettings.h"
 
 // OpenAL's handle types (ALCdevice and ALCcontext name these structures).
 struct ALCdevice_struct;

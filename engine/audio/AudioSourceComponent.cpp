@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 
+#include "engine/audio/SoundBuffer.h"
 #include "engine/audio/SourceSettings.h"
 
 namespace OrbEngine {
@@ -89,6 +90,37 @@ bool AudioSourceComponent::isPlaying() const {
 
 bool AudioSourceComponent::isPaused() const {
     return live(voice) && sourceState(voice.source) == AL_PAUSED;
+}
+
+void AudioSourceComponent::update(AudioDevice& audio, const glm::vec3& position) {
+    if (!audio.isCurrent(voice)) {
+        voice = {};
+        if (voiceUnavailable)
+            return;
+        const uint32_t buffer = sound->deviceBuffer();
+        if (buffer != 0)
+            voice = audio.createVoice();
+        if (!voice) {
+            voiceUnavailable = true;
+            return;
+        }
+        alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer));
+    }
+    const SoundDesc desc{
+        .volume = volume,
+        .pitch = pitch,
+        .spatial = spatial,
+        .position = position,
+        .minDistance = minDistance,
+        .maxDistance = maxDistance,
+    };
+    applySoundDesc(voice.source, desc);
+    alSourcei(voice.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    if (playRequested) {
+        playRequested = false;
+        alSourceRewind(voice.source);
+        alSourcePlay(voice.source);
+    }
 }
 
 } // namespace OrbEngine

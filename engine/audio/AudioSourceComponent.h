@@ -9,7 +9,7 @@
 #pragma once
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/scene/Component.h"
+#include "engine/core/Component.h"
 
 namespace OrbEngine {
 
@@ -35,6 +35,9 @@ public:
     // Playing now, or asked to play at the next update (false without a device).
     bool isPlaying() const;
     bool isPaused() const;
+    // Once per frame from the scene: makes the voice when it has none (or lost it with the device),
+    // moves it to `position` (world space), and starts a requested play.
+    void update(AudioDevice& audio, const glm::vec3& position);
 
     SoundBuffer* sound = nullptr; // null or empty: plays nothing
     float volume = 1.0f;          // linear gain

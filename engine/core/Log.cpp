@@ -6,8 +6,6 @@
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 
-#include "engine/platform/Console.h"
-
 namespace OrbEngine {
 
 std::shared_ptr<spdlog::logger> Log::logger;
@@ -35,7 +33,12 @@ const std::shared_ptr<spdlog::logger>& Log::getLogger() {
 
 namespace {
 FatalErrorHook fatalErrorHook = nullptr;
+void (*fatalErrorPause)() = nullptr;
 } // namespace
+
+void setFatalErrorPause(void (*pause)()) {
+    fatalErrorPause = pause;
+}
 
 void setFatalErrorHook(FatalErrorHook hook) {
     fatalErrorHook = hook;
@@ -48,7 +51,8 @@ void FatalError(std::string_view message) {
     std::fflush(stdout);
     if (fatalErrorHook)
         fatalErrorHook(message);
-    Console::pause();
+    if (fatalErrorPause)
+        fatalErrorPause();
     std::_Exit(EXIT_FAILURE);
 }
 

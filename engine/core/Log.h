@@ -31,6 +31,11 @@ private:
 using FatalErrorHook = void (*)(std::string_view message);
 void setFatalErrorHook(FatalErrorHook hook);
 
+// The console's "wait for a key" that FatalError runs before ending the process. The console
+// belongs to the platform layer, which core sits below: the engine context installs it when it is
+// created (and the application when it is constructed). Until then a fatal error does not wait.
+void setFatalErrorPause(void (*pause)());
+
 } // namespace OrbEngine
 
 #define ORB_INFO(...) ::OrbEngine::Log::getLogger()->info(__VA_ARGS__)

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 
 namespace OrbEngine {
@@ -51,7 +50,12 @@ uint64_t runSeed() {
 void setRunSeed(uint64_t seed) {
     fixedSeed() = seed;
     identifierStream().reseed(seed ^ IdentifierStream);
-    EngineContext::get().random.reseed(seed);
+    gameRandom().reseed(seed);
+}
+
+Random& gameRandom() {
+    static Random stream{runSeed()};
+    return stream;
 }
 
 uint32_t randomId() {

@@ -1,5 +1,5 @@
-// Random numbers. `Random` is one seedable stream (a 64-bit Mersenne Twister); the engine
-// context owns the stream the game draws its choices from, and a process-wide stream gives
+// Random numbers. `Random` is one seedable stream (a 64-bit Mersenne Twister); one process-wide
+// stream gives the game its choices (the engine context hands it out), and another gives
 // material and physics-shape identifiers. Both start from the run's seed: the ORB_SEED
 // environment variable when it is set, otherwise the clock, so a run with a fixed seed (and a
 // fixed frame time) makes the same choices and the same frames every time.
@@ -31,8 +31,11 @@ public:
 // error naming it and falls back to the clock), else a value from the clock. Read once.
 uint64_t runSeed();
 
-// Starts every random stream of the process anew from `seed`: the identifier stream here and,
-// when it exists, the engine context's stream. For tools that take a seed on their command line.
+// The stream every random choice of the game and its scripts draws from, seeded with runSeed().
+Random& gameRandom();
+
+// Starts both random streams of the process anew from `seed`. For tools that take a seed on their
+// command line.
 void setRunSeed(uint64_t seed);
 
 // An identifier: the low 32 bits of one draw from the process-wide identifier stream.

@@ -1,50 +1,42 @@
 #include "engine/core/ResourceManager.h"
 
-#include "engine/assets/MeshVertices.h"
-#include "engine/audio/SoundBuffer.h"
-#include "engine/core/XMLFile.h"
-#include "engine/physics/PhysicsMaterial.h"
-#include "engine/renderer/Material.h"
-#include "engine/renderer/Shader.h"
-#include "engine/renderer/Texture.h"
-#include "engine/ui/Font.h"
+#include <algorithm>
 
 namespace OrbEngine {
 
+namespace {
+ResourceManager* currentManager = nullptr;
+} // namespace
+
 ResourceManager::ResourceManager() {
-    registerMap<XMLFile>();
-    registerMap<MeshVertices>();
-    registerMap<Shader>();
-    registerMap<ComputeShader>();
-    registerMap<Material>();
-    registerMap<Texture2D>();
-    registerMap<TextureCube>();
-    registerMap<PhysicsMaterial>();
-    registerMap<Font>();
-    registerMap<SoundBuffer>();
+    if (!currentManager)
+        currentManager = this;
 }
 
-const std::vector<const char*>& ResourceManager::teardownOrder() {
-    static const std::vector<const char*> order = {
-        typeid(MeshVertices).name(),  typeid(Material).name(),        typeid(Font).name(),
-        typeid(Texture2D).name(),     typeid(TextureCube).name(),     typeid(Shader).name(),
-        typeid(ComputeShader).name(), typeid(PhysicsMaterial).name(), typeid(XMLFile).name(),
-    };
+ResourceManager& ResourceManager::current() {
+    if (!currentManager)
+        FatalError("No resource caches: the engine context has not been created");
+    return *currentManager;
+}
+
+std::vector<const char*> ResourceManager::teardownOrder() const {
+    std::vector<const char*> order;
+    for (auto it = registrationOrder.rbegin(); it != registrationOrder.rend(); ++it)
+        for (const auto& [type, map] : maps)
+            if (map == *it)
+                order.push_back(type);
     return order;
 }
 
 ResourceManager::~ResourceManager() {
-    for (const char* type : teardownOrder()) {
-        auto it = maps.find(type);
-        if (it == maps.end())
-            continue;
-        std::shared_ptr<IResourceMap> map = std::move(it->second);
-        maps.erase(it);
-        std::erase(registrationOrder, map);
-        map.reset();
+    if (currentManager == this)
+        currentManager = nullptr;
+    // Newest cache first: a resource may hold pointers into caches added before its own.
+    while (!registrationOrder.empty()) {
+        std::shared_ptr<IResourceMap> map = std::move(registrationOrder.back());
+        registrationOrder.pop_back();
+        std::erase_if(maps, [&](const auto& entry) { return entry.second == map; });
     }
-    maps.clear();
-    registrationOrder.clear();
 }
 
 } // namespace OrbEngine

@@ -2,6 +2,11 @@
 // resources; get() loads a missing key once with the type's loader and hands out a plain
 // pointer. Entries are never removed before the manager is destroyed (at process exit), so the
 // pointers stay valid for the rest of the run. Main thread only.
+//
+// The manager knows no resource type: whoever creates it (the engine context) adds one cache per
+// type with addCache(), resources that refer to others after what they refer to. The destructor
+// empties the caches in the reverse order. The engine context's manager is the current one,
+// reached from every module through ResourceManager::current().
 #pragma once
 
 #include <memory>
@@ -32,8 +37,21 @@ public:
 
 class ResourceManager {
 public:
+    // The first manager created becomes the current one, until it is destroyed.
     ResourceManager();
     ~ResourceManager();
+
+    // The engine's caches. Fatal when none exists (nothing created the engine context yet).
+    static ResourceManager& current();
+
+    // Adds the cache of type T; a second cache of the same type is fatal.
+    template <typename T>
+    void addCache() {
+        auto map = std::make_shared<ResourceMap<T>>();
+        if (!maps.emplace(typeid(T).name(), map).second)
+            FatalError(std::string("Two resource caches for type ") + typeid(T).name());
+        registrationOrder.push_back(map);
+    }
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
 
@@ -69,22 +87,12 @@ public:
         return std::static_pointer_cast<ResourceMap<T>>(it->second);
     }
 
-private:
-    template <typename T>
-    void registerMap() {
-        auto map = std::make_shared<ResourceMap<T>>();
-        maps.emplace(typeid(T).name(), map);
-        registrationOrder.push_back(map);
-    }
+    // The cached types' run-time names in the order the destructor empties their caches.
+    std::vector<const char*> teardownOrder() const;
 
+private:
     std::unordered_map<const char*, std::shared_ptr<IResourceMap>> maps;
     std::vector<std::shared_ptr<IResourceMap>> registrationOrder;
-
-public:
-    // The order the destructor empties the caches in: resources that refer to others go before
-    // what they refer to (meshes before their materials, materials before textures and shaders).
-    // Each entry is a cached type's run-time type name.
-    static const std::vector<const char*>& teardownOrder();
 };
 
 } // namespace OrbEngine

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio/AudioSettings.h"
+#include "engine/core/AudioSettings.h"
 
 class INIReader;
 

@@ -3,11 +3,9 @@
 // scene and entity.
 #pragma once
 
-#include "engine/scene/Entity.h"
+#include "engine/core/Entity.h"
 
 namespace OrbEngine {
-
-class Scene;
 
 enum class PhysicsActorKind : int {
     Controller = 0, // a PhysicsController
@@ -19,7 +17,6 @@ public:
     virtual ~AbstractPhysicsActor() = default;
     virtual PhysicsActorKind getKind() const = 0;
 
-    Scene* scene = nullptr; // not owned
     Entity entity = NullEntity;
 };
 

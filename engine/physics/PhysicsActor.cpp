@@ -8,16 +8,14 @@
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/PhysicsMesh.h"
 #include "engine/physics/PhysicsScene.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/TransformComponent.h"
+#include "engine/physics/PhysicsSceneOwner.h"
 
 namespace OrbEngine {
 
-PhysicsActor::PhysicsActor(Scene& owner, Entity owningEntity, const RigidBodyDesc& desc) {
-    scene = &owner;
+PhysicsActor::PhysicsActor(PhysicsScene& world, Entity owningEntity, const RigidBodyDesc& desc,
+                           const glm::vec3& position, const glm::quat& rotation) {
     entity = owningEntity;
-    physicsScene = owner.physicsScene.get();
-    const TransformComponent& transform = owner.get<TransformComponent>(owningEntity);
+    physicsScene = &world;
 
     dynamic = desc.dynamic;
     kinematic = desc.dynamic && desc.kinematic;
@@ -25,7 +23,7 @@ PhysicsActor::PhysicsActor(Scene& owner, Entity owningEntity, const RigidBodyDes
 
     Sdk::BodyDesc body;
     body.dynamic = desc.dynamic;
-    body.pose = Sdk::Pose{transform.worldPosition, transform.worldRotationQuat};
+    body.pose = Sdk::Pose{position, rotation};
     if (desc.dynamic) {
         body.kinematic = desc.kinematic;
         body.disableGravity = desc.disableGravity;
@@ -49,7 +47,7 @@ void PhysicsActor::addToScene() {
 }
 
 glm::vec3 PhysicsActor::entityScale() const {
-    return scene->get<TransformComponent>(entity).scale;
+    return physicsScene->owner ? physicsScene->owner->entityScale(entity) : glm::vec3(1.0f);
 }
 
 uint32_t PhysicsActor::attachShape(std::unique_ptr<PhysicsShape> wrapper, const Sdk::Geometry& geometry,

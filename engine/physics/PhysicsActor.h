@@ -18,7 +18,7 @@
 #include "engine/physics/AbstractPhysicsActor.h"
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/bullet/PhysicsSdk.h"
-#include "engine/scene/ComponentDescs.h"
+#include "engine/physics/PhysicsDescs.h"
 
 namespace OrbEngine {
 
@@ -29,9 +29,10 @@ class PhysicsConvexMesh;
 
 class PhysicsActor : public AbstractPhysicsActor {
 public:
-    // Starts at the entity's world transform (fatal "Getting non-existent component." without
-    // one). A static body ignores mass, drag, kinematic and gravity settings.
-    PhysicsActor(Scene& scene, Entity entity, const RigidBodyDesc& desc);
+    // Starts at the given world pose. A static body ignores mass, drag, kinematic and gravity
+    // settings. Shapes are sized by the entity's scale at the time they are added.
+    PhysicsActor(PhysicsScene& physicsScene, Entity entity, const RigidBodyDesc& desc,
+                 const glm::vec3& position, const glm::quat& rotation);
     ~PhysicsActor() override;
     PhysicsActor(const PhysicsActor&) = delete;
     PhysicsActor& operator=(const PhysicsActor&) = delete;

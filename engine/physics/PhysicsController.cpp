@@ -5,13 +5,10 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsCore.h"
-#include "engine/physics/PhysicsEvents.h"
+#include "engine/physics/PhysicsSceneOwner.h"
 #include "engine/physics/PhysicsScene.h"
-#include "engine/scene/Components.h"
-#include "engine/scene/Scene.h"
 
 namespace OrbEngine {
 
@@ -23,29 +20,17 @@ constexpr float GroundedKeepDistance = 0.05f;  // a grounded controller stays gr
 constexpr float GroundedLandDistance = 0.001f; // an airborne one must come this close
 } // namespace
 
-PhysicsController::PhysicsController(Scene& owner, Entity owningEntity, const CharacterControllerDesc& desc) {
-    scene = &owner;
+PhysicsController::PhysicsController(PhysicsScene& world, Entity owningEntity,
+                                     const CharacterControllerDesc& desc, const CharacterShape& shape) {
     entity = owningEntity;
-    physicsScene = owner.physicsScene.get();
-    const TransformComponent& transform = owner.get<TransformComponent>(owningEntity);
-    const glm::vec3 s = transform.scale;
+    physicsScene = &world;
 
     Sdk::CharacterDesc character;
-    glm::vec3 offset(0.0f);
-    if (const auto* box = owner.tryGet<BoxColliderComponent>(owningEntity)) {
-        character.capsule = false;
-        character.halfExtents = glm::abs(box->halfSize * s);
-        offset = box->offset;
-    } else if (const auto* capsule = owner.tryGet<CapsuleColliderComponent>(owningEntity)) {
-        character.capsule = true;
-        character.radius = capsule->radius * std::max(s.x, s.z);
-        character.height = 2.0f * capsule->halfHeight * s.y;
-        offset = capsule->offset;
-    } else {
-        ORB_ERROR("Entity {0} has a character controller but neither collider", owningEntity);
-        FatalError(CreateFailure);
-    }
-    character.position = transform.worldPosition + offset;
+    character.capsule = shape.capsule;
+    character.halfExtents = shape.halfExtents;
+    character.radius = shape.radius;
+    character.height = shape.height;
+    character.position = shape.centre;
     character.slopeLimitCos = std::max(std::cos(desc.slopeLimit * glm::pi<float>() / 180.0f), 0.0f);
     character.stepOffset = desc.stepOffset;
     character.contactOffset = ControllerContactOffset;
@@ -63,7 +48,7 @@ PhysicsController::PhysicsController(Scene& owner, Entity owningEntity, const Ch
 
     hasGravity = desc.hasGravity;
     stepDownOffset = desc.stepDownOffset;
-    gravity = EngineContext::get().physics->gravity;
+    gravity = physicsScene->gravity;
     self.insert(owningEntity);
     physicsScene->controllers.push_back(this);
 }
@@ -162,8 +147,10 @@ void PhysicsController::reportHits() {
         if (!other || other->getKind() == PhysicsActorKind::Controller)
             continue;
         const Entity hit = other->entity;
-        notifyScript(*scene, entity, &NativeScript::onCollisionEnter, hit);
-        notifyScript(*scene, hit, &NativeScript::onCollisionEnter, entity);
+        if (PhysicsSceneOwner* owner = physicsScene->owner) {
+            owner->report(PhysicsReport::CollisionEnter, entity, hit);
+            owner->report(PhysicsReport::CollisionEnter, hit, entity);
+        }
     }
 }
 

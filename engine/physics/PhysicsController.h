@@ -16,7 +16,7 @@
 
 #include "engine/physics/AbstractPhysicsActor.h"
 #include "engine/physics/bullet/PhysicsSdk.h"
-#include "engine/scene/ComponentDescs.h"
+#include "engine/physics/PhysicsDescs.h"
 
 namespace OrbEngine {
 
@@ -27,9 +27,9 @@ inline constexpr float ControllerMinMoveDistance = 0.001f;
 
 class PhysicsController : public AbstractPhysicsActor {
 public:
-    // Shaped by the entity's box collider, else its capsule collider; fatal "Cannot create
-    // PhysicsController! ..." without either.
-    PhysicsController(Scene& scene, Entity entity, const CharacterControllerDesc& desc);
+    // Fatal "Cannot create PhysicsController! ..." when the physics world cannot make the body.
+    PhysicsController(PhysicsScene& physicsScene, Entity entity, const CharacterControllerDesc& desc,
+                      const CharacterShape& shape);
     ~PhysicsController() override;
     PhysicsController(const PhysicsController&) = delete;
     PhysicsController& operator=(const PhysicsController&) = delete;

@@ -39,10 +39,24 @@ const char* physicsErrorCodeName(int code) {
     }
 }
 
+namespace {
+PhysicsCore* currentCore = nullptr;
+} // namespace
+
 PhysicsCore::PhysicsCore() {
     Sdk::initialize(logSdkError);
+    if (!currentCore)
+        currentCore = this;
 }
 
-PhysicsCore::~PhysicsCore() { Sdk::shutdown(); }
+PhysicsCore::~PhysicsCore() {
+    if (currentCore == this)
+        currentCore = nullptr;
+    Sdk::shutdown();
+}
+
+PhysicsCore* PhysicsCore::current() {
+    return currentCore;
+}
 
 } // namespace OrbEngine

@@ -21,6 +21,8 @@ public:
     PhysicsCore(const PhysicsCore&) = delete;
     PhysicsCore& operator=(const PhysicsCore&) = delete;
 
+    // The core the engine context created (the first one alive), or null when there is none.
+    static PhysicsCore* current();
 
     glm::vec3 gravity{0.0f, -9.81f, 0.0f}; // m/s²
     float fixedTimeStep = 1.0f / 60.0f;    // seconds

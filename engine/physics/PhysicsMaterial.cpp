@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/core/Assets.h"
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/XMLFile.h"
 
 namespace OrbEngine {
@@ -45,7 +45,7 @@ std::unique_ptr<PhysicsMaterial> loadPhysicsMaterial(const std::string& name) {
         return std::make_unique<PhysicsMaterial>(0.6f, 0.6f, 0.0f);
 
     const std::string path = gamePath(PhysicsMaterialsFile);
-    return loadPhysicsMaterial(name, *EngineContext::get().resourceManager->get<XMLFile>(path), path);
+    return loadPhysicsMaterial(name, *ResourceManager::current().get<XMLFile>(path), path);
 }
 
 std::unique_ptr<PhysicsMaterial> loadPhysicsMaterial(const std::string& name, const XMLFile& file,
@@ -71,7 +71,7 @@ std::unique_ptr<PhysicsMaterial> loadResource<PhysicsMaterial>(const std::string
 }
 
 PhysicsMaterial* getPhysicsMaterial(const std::string& name) {
-    return EngineContext::get().resourceManager->get<PhysicsMaterial>(name);
+    return ResourceManager::current().get<PhysicsMaterial>(name);
 }
 
 } // namespace OrbEngine

@@ -6,26 +6,25 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
 #include "engine/physics/AbstractPhysicsActor.h"
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsController.h"
 #include "engine/physics/PhysicsCore.h"
-#include "engine/physics/PhysicsEvents.h"
-#include "engine/scene/Components.h"
-#include "engine/scene/Scene.h"
+#include "engine/physics/PhysicsSceneOwner.h"
 
 namespace OrbEngine {
 
 PhysicsScene::PhysicsScene() {
-    PhysicsCore* core = EngineContext::get().physics.get();
+    PhysicsCore* core = PhysicsCore::current();
     if (!core) {
         ORB_ERROR(
             "The physics core is gone: a physics scene was created after the engine context was destroyed");
         FatalError("Error creating PhysXScene!");
     }
     timeStep = core->fixedTimeStep;
+    gravity = core->gravity;
     Sdk::WorldDesc desc;
     desc.gravity = core->gravity;
     desc.solverIterations = static_cast<int>(core->solverPositionIterations);
@@ -34,7 +33,7 @@ PhysicsScene::PhysicsScene() {
 
 PhysicsScene::~PhysicsScene() = default;
 
-bool PhysicsScene::step(float frameTime, Scene& scene) {
+bool PhysicsScene::step(float frameTime) {
     accumulator += frameTime;
     if (accumulator < timeStep)
         return false;
@@ -43,23 +42,25 @@ bool PhysicsScene::step(float frameTime, Scene& scene) {
         steps = MaxStepsPerFrame;
     for (int i = 0; i < steps; ++i) {
         accumulator -= timeStep;
-        scene.forEachScript([this](NativeScript& script) { script.onFixedUpdate(Timestep(timeStep)); });
-        scene.runDeferredActions();
+        if (owner)
+            owner->runFixedUpdate(timeStep);
         // By index: a hit report may create controllers.
         for (std::size_t c = 0; c < controllers.size(); ++c)
             controllers[c]->update(timeStep);
         world->simulate(timeStep);
-        reportTouches(scene);
+        reportTouches();
     }
     // After a stall (a slow load, a dragged window) the world falls behind instead of racing
     // through the backlog at the most steps a frame for as long as the stall lasted: keep only
     // what the next frame's steps can use.
     accumulator = std::min(accumulator, MaxStepsPerFrame * timeStep);
-    writeBack(scene);
+    writeBack();
     return true;
 }
 
-void PhysicsScene::reportTouches(Scene& scene) {
+void PhysicsScene::reportTouches() {
+    if (!owner)
+        return;
     // A copy: scripts may add bodies while the reports are delivered.
     touchScratch.assign(world->touchEvents().begin(), world->touchEvents().end());
     for (const Sdk::TouchEvent& event : touchScratch) {
@@ -69,47 +70,28 @@ void PhysicsScene::reportTouches(Scene& scene) {
             continue;
         const Entity a = first->entity;
         const Entity b = second->entity;
-        if (event.trigger) {
-            auto callback = event.found ? &NativeScript::onTriggerEnter : &NativeScript::onTriggerExit;
-            notifyScript(scene, a, callback, b);
-            notifyScript(scene, b, callback, a);
-        } else {
-            auto callback = event.found ? &NativeScript::onCollisionEnter : &NativeScript::onCollisionExit;
-            notifyScript(scene, a, callback, b);
-            notifyScript(scene, b, callback, a);
-        }
+        const PhysicsReport kind =
+            event.trigger ? (event.found ? PhysicsReport::TriggerEnter : PhysicsReport::TriggerExit)
+                          : (event.found ? PhysicsReport::CollisionEnter : PhysicsReport::CollisionExit);
+        owner->report(kind, a, b);
+        owner->report(kind, b, a);
     }
 }
 
-void PhysicsScene::writeBack(Scene& scene) {
+void PhysicsScene::writeBack() {
+    if (!owner)
+        return;
     for (Sdk::Body* body : world->activeBodies()) {
-        const auto* owner = static_cast<const AbstractPhysicsActor*>(body->userData);
-        if (!owner || owner->getKind() != PhysicsActorKind::RigidBody)
+        const auto* actor = static_cast<const AbstractPhysicsActor*>(body->userData);
+        if (!actor || actor->getKind() != PhysicsActorKind::RigidBody)
             continue;
         if (body->isDynamic() && body->isSleeping())
             continue;
-        TransformComponent* transform = scene.tryGet<TransformComponent>(owner->entity);
-        if (!transform)
-            continue;
         const Sdk::Pose pose = body->globalPose();
-        transform->worldPosition = pose.position;
-        transform->worldRotationQuat = pose.rotation;
-        transform->worldRotation = glm::eulerAngles(pose.rotation);
-        transform->worldDirty = true;
+        owner->writeBodyPose(actor->entity, pose.position, pose.rotation);
     }
-    for (PhysicsController* controller : controllers) {
-        TransformComponent* transform = scene.tryGet<TransformComponent>(controller->entity);
-        if (!transform)
-            continue;
-        glm::vec3 position = controller->getPosition();
-        if (const auto* box = scene.tryGet<BoxColliderComponent>(controller->entity))
-            position -= box->offset;
-        if (const auto* capsule = scene.tryGet<CapsuleColliderComponent>(controller->entity))
-            position -= capsule->offset;
-        transform->worldPosition = position;
-        transform->worldRotation = glm::eulerAngles(transform->worldRotationQuat);
-        transform->worldDirty = true;
-    }
+    for (PhysicsController* controller : controllers)
+        owner->writeCharacterCentre(controller->entity, controller->getPosition());
 }
 
 namespace {

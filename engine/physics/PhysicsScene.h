@@ -15,12 +15,12 @@
 
 #include "engine/core/Timestep.h"
 #include "engine/physics/bullet/PhysicsSdk.h"
-#include "engine/scene/Entity.h"
+#include "engine/core/Entity.h"
 
 namespace OrbEngine {
 
-class Scene;
 class PhysicsController;
+class PhysicsSceneOwner;
 
 // When nothing is hit every field is zero or false.
 struct RaycastResult {
@@ -43,7 +43,7 @@ public:
     // Adds the frame time to the accumulator and runs 0 to MaxStepsPerFrame fixed steps; what
     // is left over is kept up to MaxStepsPerFrame steps' worth (the rest of a long stall is
     // dropped, not caught up). Returns whether a step ran.
-    bool step(float frameTime, Scene& scene);
+    bool step(float frameTime);
 
     // The closest object along the ray within maxDistance, passing through the entities in
     // `ignore` and through triggers. A zero direction hits nothing. Not re-entrant.
@@ -52,14 +52,18 @@ public:
 
     Sdk::World& getWorld() { return *world; }
 
-    float timeStep = 1.0f / 60.0f; // seconds
-    float accumulator = 0.0f;      // seconds not yet simulated
+    // The scene this world belongs to; without one, steps run and report to nobody.
+    PhysicsSceneOwner* owner = nullptr;
+
+    float timeStep = 1.0f / 60.0f;         // seconds
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f}; // m/s², the physics core's
+    float accumulator = 0.0f;              // seconds not yet simulated
     // Controllers in creation order; they add and remove themselves.
     std::vector<PhysicsController*> controllers;
 
 private:
-    void reportTouches(Scene& scene);
-    void writeBack(Scene& scene);
+    void reportTouches();
+    void writeBack();
 
     std::unique_ptr<Sdk::World> world;
     const std::unordered_set<Entity>* ignoreSet = nullptr; // installed for one raycast

@@ -14,4 +14,24 @@ void setAlive(bool value) {
     contextAlive = value;
 }
 
+namespace {
+void (*createShared)() = nullptr;
+void (*releaseShared)() = nullptr;
+} // namespace
+
+void setSharedObjectRoutines(void (*create)(), void (*release)()) {
+    createShared = create;
+    releaseShared = release;
+}
+
+void createSharedObjects() {
+    if (createShared)
+        createShared();
+}
+
+void releaseSharedObjects() {
+    if (releaseShared)
+        releaseShared();
+}
+
 } // namespace OrbEngine::GLContext

@@ -8,6 +8,9 @@ namespace OrbEngine::GLContext {
 bool alive();
 void setAlive(bool value);
 
+// The shared GPU objects belong to the renderer, a layer above: it hands its two routines down
+// (the engine context installs them), and until then there are none to make.
+void setSharedObjectRoutines(void (*create)(), void (*release)());
 // Called by the window right after the context is current, and by the application at shutdown
 // while the context still exists.
 void createSharedObjects();

@@ -4,14 +4,17 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Window.h"
 
 namespace OrbEngine {
 
 namespace {
 Window& appWindow() {
-    return *Application::get()->window;
+    Window* window = Window::current();
+    if (!window)
+        FatalError("Input was polled while no window is open");
+    return *window;
 }
 } // namespace
 

@@ -87,6 +87,10 @@ std::optional<std::string> formatGLDebugMessage(unsigned source, unsigned type, 
            ", Type = " + typeName + ", Severity = " + severityName + ", ID = " + std::to_string(id) + "]";
 }
 
+namespace {
+Window* openWindow = nullptr;
+} // namespace
+
 Window::Window(const WindowProps& props, EventCallback callback) : eventCallback(std::move(callback)) {
     // The callback is installed before initialisation as well, so that the reason for a failed
     // initialisation reaches the log.
@@ -178,13 +182,25 @@ Window::Window(const WindowProps& props, EventCallback callback) : eventCallback
         if (!windowOf(w).scriptedInput())
             windowOf(w).onFocus(focused == GLFW_TRUE);
     });
+    if (!openWindow)
+        openWindow = this;
+}
+
+Window* Window::current() {
+    return openWindow;
 }
 
 Window::~Window() {
+    if (openWindow == this)
+        openWindow = nullptr;
     GLContext::setAlive(false);
     if (handle)
         glfwDestroyWindow(handle);
     glfwTerminate();
+}
+
+double Window::clockSeconds() {
+    return glfwGetTime();
 }
 
 void Window::swapBuffers() {

@@ -30,6 +30,10 @@ public:
     Window& operator=(const Window&) = delete;
 
     void swapBuffers();
+    // The open window (the application's), or null when none is open.
+    static Window* current();
+    // Seconds on the windowing library's high-resolution timer (0 before the library is initialised).
+    static double clockSeconds();
     void pollEvents();
 
     // Event production, shared by the GLFW callbacks and by scripted input (tools): each builds

@@ -6,7 +6,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/Texture.h"
@@ -52,7 +52,7 @@ void allocateMipLevels(const TextureCube& cube) {
 // The full mipmap chain of a float cube, each level the 2x2 average of the one above.
 void generateCubeMipmaps(const TextureCube& cube) {
     allocateMipLevels(cube);
-    ComputeShader* downsample = EngineContext::get().resourceManager->get<ComputeShader>("cubeMipmap");
+    ComputeShader* downsample = ResourceManager::current().get<ComputeShader>("cubeMipmap");
     glUseProgram(downsample->program);
     for (int level = 1; level < mipLevelCount(cube.width); ++level) {
         const GLuint size = static_cast<GLuint>(std::max(cube.width >> level, 1));
@@ -83,7 +83,7 @@ void collectEnvironmentTimings(EnvironmentTimings* target) {
 }
 
 EnvironmentMaps createEnvironmentMaps(const std::string& path) {
-    ResourceManager& resources = *EngineContext::get().resourceManager;
+    ResourceManager& resources = ResourceManager::current();
     const std::string irradianceKey = path + "-irradiance";
     const std::string prefilterKey = path + "-prefilter";
     if (resources.has<TextureCube>(irradianceKey) && resources.has<TextureCube>(prefilterKey))

@@ -17,7 +17,7 @@
 #include "engine/renderer/Cascades.h"
 #include "engine/renderer/RenderBlocks.h"
 #include "engine/renderer/RenderCommand.h"
-#include "engine/ui/UiBatch.h"
+#include "engine/renderer/UiBatch.h"
 
 namespace OrbEngine {
 

@@ -7,9 +7,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <pugixml.hpp>
 
-#include "engine/core/Application.h"
 #include "engine/core/Assets.h"
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/XMLFile.h"
@@ -123,16 +122,16 @@ private:
 // A texture named by the materials file, through the texture cache (cache parameters: colour
 // data in sRGB).
 uint32_t cachedTexture(const std::string& path) {
-    return EngineContext::get().resourceManager->get<Texture2D>(gamePath(path))->id;
+    return ResourceManager::current().get<Texture2D>(gamePath(path))->id;
 }
 
 // A data map (normals, metalness, roughness) named by the materials file: its values are linear,
 // so it is uploaded without the sRGB decode; the cache keeps it under its path like any texture.
 uint32_t cachedDataTexture(const std::string& path) {
-    ResourceManager& resources = *EngineContext::get().resourceManager;
+    ResourceManager& resources = ResourceManager::current();
     const std::string resolved = gamePath(path);
     if (!resources.has<Texture2D>(resolved)) {
-        const float anisotropy = Application::get() ? Application::get()->anisotropicFiltering : 1.0f;
+        const float anisotropy = materialAnisotropy();
         resources.add<Texture2D>(resolved, std::make_unique<Texture2D>(resolved, false, TextureWrap::Repeat,
                                                                        TextureFilter::Trilinear, anisotropy));
     }
@@ -149,7 +148,7 @@ std::unique_ptr<Material> createDefaultPBRMaterial() {
 
 std::unique_ptr<Material> loadMaterial(const std::string& name) {
     const std::string path = gamePath("materials.xml");
-    return loadMaterial(name, *EngineContext::get().resourceManager->get<XMLFile>(path), path);
+    return loadMaterial(name, *ResourceManager::current().get<XMLFile>(path), path);
 }
 
 MaterialEntry readMaterialEntry(const std::string& name, const XMLFile& file, const std::string& source) {
@@ -197,7 +196,7 @@ std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& f
     if (!entry.found)
         return m;
 
-    ResourceManager& resources = *EngineContext::get().resourceManager;
+    ResourceManager& resources = ResourceManager::current();
     const uint32_t white = RenderCommand::whiteTexture();
     if (entry.albedo)
         m->vec3s["u_Mat_AlbedoColor"] = *entry.albedo;
@@ -215,7 +214,7 @@ std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& f
     if (!entry.albedoTexture.empty()) {
         const std::string path = gamePath(entry.albedoTexture);
         if (!resources.has<Texture2D>(path)) {
-            const float anisotropy = Application::get() ? Application::get()->anisotropicFiltering : 1.0f;
+            const float anisotropy = materialAnisotropy();
             resources.add<Texture2D>(path,
                                      std::make_unique<Texture2D>(path, entry.albedoSrgb, TextureWrap::Repeat,
                                                                  TextureFilter::Trilinear, anisotropy));

@@ -7,63 +7,36 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/assets/MeshVertices.h"
-#include "engine/core/Application.h"
-#include "engine/core/EngineContext.h"
+#include "engine/renderer/MeshGeometry.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/Framebuffer.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/VertexArray.h"
-#include "engine/scene/CameraComponent.h"
 
 namespace OrbEngine {
 
 namespace {
-
-// Bounding sphere (centre, radius) of every sub-mesh, computed once per mesh.
-const std::vector<glm::vec4>& subMeshSpheres(MeshVertices& mesh) {
-    auto& spheres = mesh.subMeshBounds;
-    if (spheres.size() == mesh.subMeshes.size())
-        return spheres;
-    spheres.clear();
-    for (const SubMesh& sub : mesh.subMeshes) {
-        glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-        for (uint32_t v = 0; v < sub.vertexCount && sub.baseVertex + v < mesh.vertices.size(); ++v) {
-            const glm::vec3 p(mesh.vertices[sub.baseVertex + v].position);
-            lo = glm::min(lo, p);
-            hi = glm::max(hi, p);
-        }
-        if (sub.vertexCount == 0)
-            lo = hi = glm::vec3(0.0f);
-        spheres.emplace_back((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
-    }
-    return spheres;
-}
 
 // A window dimension scaled for the 3D passes, at least one pixel.
 uint32_t scaled(uint32_t size, float scale) {
     return std::max(1u, static_cast<uint32_t>(std::lround(static_cast<float>(size) * scale)));
 }
 
-int32_t shadowMapResolution() {
-    const Application* app = Application::get();
-    return app ? app->shadowMapResolution : 2048;
-}
-
 } // namespace
 
-Renderer::Renderer(uint32_t w, uint32_t h, float scale)
+Renderer::Renderer(uint32_t w, uint32_t h, float scale, int32_t shadowMapResolution)
     : width(w), height(h), renderScale(std::clamp(scale, 0.25f, 1.0f)), renderWidth(scaled(w, renderScale)),
-      renderHeight(scaled(h, renderScale)), shadow(shadowMapResolution()), prePass(renderWidth, renderHeight),
+      renderHeight(scaled(h, renderScale)), shadow(shadowMapResolution), prePass(renderWidth, renderHeight),
       lighting(renderWidth, renderHeight, prePass.target->depthTexture), sky(*lighting.target),
       debug(*lighting.target), bloom(renderWidth, renderHeight), screen(w, h), ui(*screen.windowTarget),
       lightData(std::make_unique<LightDataBlock>()) {
     uiProjection = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
     for (GLuint unit = 0; unit < 16; ++unit)
         glBindTextureUnit(unit, RenderCommand::whiteTexture());
-    const GLuint pbr = EngineContext::get().resourceManager->get<Shader>("pbr")->program;
+    const GLuint pbr = ResourceManager::current().get<Shader>("pbr")->program;
     cameraBuffer = std::make_unique<UniformBuffer>(pbr, "CameraData", 0);
     lightBuffer = std::make_unique<UniformBuffer>(pbr, "LightData", 1);
 }
@@ -81,7 +54,7 @@ void Renderer::applyResize() {
     uiProjection = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
 }
 
-void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& cameraWorld,
+void Renderer::beginScene(const RenderCamera& camera, const glm::mat4& cameraWorld,
                           const SceneLightData& lights, const EnvironmentData& environment) {
     if (rendering)
         FatalError("Already Rendering Scene!");
@@ -104,8 +77,7 @@ void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& camera
     cameraData.exposure = camera.exposure;
     // With the bloom chain off its textures hold nothing of this frame (nothing at all after a
     // resize): the screen pass leaves the bloom term out when the intensity is 0.
-    const Application* app = Application::get();
-    cameraData.bloomIntensity = !app || app->enableBloom ? camera.bloomIntensity : 0.0f;
+    cameraData.bloomIntensity = bloomEnabled ? camera.bloomIntensity : 0.0f;
     cameraData.bloomThreshold = camera.bloomThreshold;
     cameraBuffer->upload(&cameraData, sizeof cameraData);
     frame.camera = cameraData;
@@ -172,7 +144,7 @@ void Renderer::beginScene(const CameraComponent& camera, const glm::mat4& camera
         frame.casterNear[c] = frame.cascades[c].receiverNear;
 }
 
-void Renderer::recordDraw(const MeshVertices& mesh, uint32_t vertexArray, VertexArray* drawArray,
+void Renderer::recordDraw(const MeshGeometry& mesh, uint32_t vertexArray, VertexArray* drawArray,
                           uint32_t subMeshIndex, Material* material, bool castShadows,
                           const glm::mat4& matrix, const glm::vec4& bounds, float scale) {
     const SubMesh& sub = mesh.subMeshes[subMeshIndex];
@@ -190,7 +162,7 @@ void Renderer::recordDraw(const MeshVertices& mesh, uint32_t vertexArray, Vertex
     // by at most a pixel across the instance's radius.
     auto add = [&](DrawList& list, float unitsPerPixel, bool shaded) {
         const float allowedNormal = shaded ? unitsPerPixel / radius : std::numeric_limits<float>::infinity();
-        const MeshVertices& level = mesh.levelFor(0.5f * unitsPerPixel / scale, allowedNormal);
+        const MeshGeometry& level = mesh.levelFor(0.5f * unitsPerPixel / scale, allowedNormal);
         if (&level == &mesh) {
             list.add(key, command, matrix);
             return;
@@ -233,15 +205,15 @@ void Renderer::recordDraw(const MeshVertices& mesh, uint32_t vertexArray, Vertex
         ++culledInstances;
 }
 
-void Renderer::submitMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes, Material* material,
+void Renderer::submitMesh(MeshGeometry& mesh, const std::vector<uint32_t>& nodes, Material* material,
                           bool castShadows, const glm::mat4& model) {
     for (uint32_t nodeIndex : nodes) {
-        const MeshNode& node = mesh.nodes[nodeIndex];
+        const GeometryNode& node = mesh.node(nodeIndex);
         const glm::mat4 matrix = model * node.globalTransform;
         const float scale = maxScale(matrix);
         for (uint32_t subMeshIndex : node.subMeshes) {
             Material* used = material ? material : mesh.materials[mesh.subMeshes[subMeshIndex].materialIndex];
-            const glm::vec4 sphere = subMeshSpheres(mesh)[subMeshIndex];
+            const glm::vec4 sphere = mesh.subMeshBounds()[subMeshIndex];
             const glm::vec4 bounds(glm::vec3(matrix * glm::vec4(glm::vec3(sphere), 1.0f)), sphere.w * scale);
             recordDraw(mesh, mesh.vertexArray->id, mesh.vertexArray.get(), subMeshIndex, used, castShadows,
                        matrix, bounds, scale);
@@ -249,7 +221,7 @@ void Renderer::submitMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes
     }
 }
 
-void Renderer::submitAnimatedMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes, Material* material,
+void Renderer::submitAnimatedMesh(MeshGeometry& mesh, const std::vector<uint32_t>& nodes, Material* material,
                                   bool castShadows, const glm::mat4& model,
                                   const std::vector<glm::mat4>& boneMatrices,
                                   VertexArray& skinnedVertexArray) {
@@ -260,19 +232,20 @@ void Renderer::submitAnimatedMesh(MeshVertices& mesh, const std::vector<uint32_t
     skinning.uploadBones(frame.skinning.size(), boneMatrices);
     frame.skinning.push_back({mesh.vertexArray->vertexBuffers.front()->id,
                               skinnedVertexArray.vertexBuffers.front()->id, mesh.boneInfluenceBuffer,
-                              static_cast<uint32_t>(mesh.vertices.size())});
+                              mesh.vertexCount()});
     for (uint32_t nodeIndex : nodes) {
-        for (uint32_t subMeshIndex : mesh.nodes[nodeIndex].subMeshes) {
+        for (uint32_t subMeshIndex : mesh.node(nodeIndex).subMeshes) {
             Material* used = material ? material : mesh.materials[mesh.subMeshes[subMeshIndex].materialIndex];
             recordDraw(mesh, skinnedVertexArray.id, &skinnedVertexArray, subMeshIndex, used, castShadows,
-                       model, skinnedBounds(subMeshSpheres(mesh)[subMeshIndex], boneMatrices, model), 1.0f);
+                       model, skinnedBounds(mesh.subMeshBounds()[subMeshIndex], boneMatrices, model), 1.0f);
         }
     }
 }
 
-void Renderer::submitCollider(MeshVertices& mesh, const glm::mat4& model) {
+void Renderer::submitCollider(MeshGeometry& mesh, const glm::mat4& model) {
     const Material& material = *debug.colliderMaterial;
-    for (const MeshNode& node : mesh.nodes) {
+    for (uint32_t n = 0; n < mesh.nodeCount(); ++n) {
+        const GeometryNode& node = mesh.node(n);
         for (uint32_t subMeshIndex : node.subMeshes) {
             const SubMesh& sub = mesh.subMeshes[subMeshIndex];
             frame.colliders.add(
@@ -284,8 +257,12 @@ void Renderer::submitCollider(MeshVertices& mesh, const glm::mat4& model) {
     }
 }
 
-void Renderer::submitCanvas(UiCanvasComponent& canvas) {
-    ui.collect(canvas, frame.ui);
+void Renderer::submitCanvas(UiCanvasSource& canvas) {
+    canvas.addToBatches(*this);
+}
+
+UiBatch& Renderer::uiBatch(uint32_t zIndex) {
+    return ui.batchFor(frame.ui, zIndex);
 }
 
 void Renderer::drawLine(const glm::vec3& start, const glm::vec3& end, const glm::vec3& color) {
@@ -295,18 +272,13 @@ void Renderer::drawLine(const glm::vec3& start, const glm::vec3& end, const glm:
 void Renderer::endScene() {
     if (!rendering)
         FatalError("Not actively rendering!");
-    const Application* app = Application::get();
-
     skinning.execute(frame.skinning);
     shadow.execute(frame);
     prePass.execute(frame);
     lighting.execute(frame, shadow);
     sky.execute(frame);
-    if (app)
-        debug.execute(frame, DebugSwitches{.colliders = app->debugShowPhysicsColliders,
-                                           .normals = app->debugShowNormals,
-                                           .lines = app->debugRenderLines});
-    if (!app || app->enableBloom)
+    debug.execute(frame, debugSwitches);
+    if (bloomEnabled)
         bloom.execute(lighting.colorTexture());
     screen.execute(lighting.colorTexture(), bloom.result());
     ui.execute(frame.ui);

@@ -19,6 +19,7 @@
 #include "engine/renderer/Cascades.h"
 #include "engine/renderer/FrameData.h"
 #include "engine/renderer/RenderBlocks.h"
+#include "engine/renderer/RenderCamera.h"
 #include "engine/renderer/passes/BloomPass.h"
 #include "engine/renderer/passes/DebugPass.h"
 #include "engine/renderer/passes/DepthPrePass.h"
@@ -31,12 +32,9 @@
 
 namespace OrbEngine {
 
-class CameraComponent;
-class MeshVertices;
+class MeshGeometry;
 class Material;
-class Scene;
 class TextureCube;
-class UiCanvasComponent;
 class UniformBuffer;
 class VertexArray;
 
@@ -81,27 +79,36 @@ struct EnvironmentData {
 
 class Renderer {
 public:
-    // `renderScale` (0.25 to 1) sizes the 3D passes' targets against the window's.
-    Renderer(uint32_t width, uint32_t height, float renderScale = 1.0f);
+    // `renderScale` (0.25 to 1) sizes the 3D passes' targets against the window's; the shadow
+    // map's layers are `shadowMapResolution` texels square.
+    Renderer(uint32_t width, uint32_t height, float renderScale = 1.0f, int32_t shadowMapResolution = 2048);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    void beginScene(const CameraComponent& camera, const glm::mat4& cameraWorld, const SceneLightData& lights,
+    void beginScene(const RenderCamera& camera, const glm::mat4& cameraWorld, const SceneLightData& lights,
                     const EnvironmentData& environment);
-    void submitMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes, Material* material,
+    void submitMesh(MeshGeometry& mesh, const std::vector<uint32_t>& nodes, Material* material,
                     bool castShadows, const glm::mat4& model);
-    void submitAnimatedMesh(MeshVertices& mesh, const std::vector<uint32_t>& nodes, Material* material,
+    void submitAnimatedMesh(MeshGeometry& mesh, const std::vector<uint32_t>& nodes, Material* material,
                             bool castShadows, const glm::mat4& model,
                             const std::vector<glm::mat4>& boneMatrices, VertexArray& skinnedVertexArray);
-    void submitCanvas(UiCanvasComponent& canvas);
-    void submitCollider(MeshVertices& mesh, const glm::mat4& model);
+    void submitCanvas(UiCanvasSource& canvas);
+    // This frame's UI batch for a z-index, for canvases adding their elements.
+    UiBatch& uiBatch(uint32_t zIndex);
+    void submitCollider(MeshGeometry& mesh, const glm::mat4& model);
     // Adds a line segment to this frame's debug lines (drawn when debug_render_lines is on).
     void drawLine(const glm::vec3& start, const glm::vec3& end, const glm::vec3& color);
     void endScene();
 
-    Scene* scene = nullptr;
-    uint32_t width = 0; // of the window
+    // The scene being drawn: only its identity is used (a light overflow is reported once per
+    // scene). beginScene is fatal without one.
+    const void* scene = nullptr;
+    // What the settings and the debug keys switch, read every frame: the application sets them
+    // before the scene draws.
+    bool bloomEnabled = true;    // enable_bloom
+    DebugSwitches debugSwitches; // F1 colliders, F2 normals, debug_render_lines
+    uint32_t width = 0;          // of the window
     uint32_t height = 0;
     // The 3D passes' targets: the window's size times the render scale.
     const float renderScale = 1.0f;
@@ -134,12 +141,12 @@ private:
     // A mesh with coarser levels is drawn, per pass and cascade, at the coarsest level whose
     // outline stays within half a pixel (or shadow-map texel); `scale` is the largest scale of
     // `matrix`. Casters under two texels across are left out of a cascade.
-    void recordDraw(const MeshVertices& mesh, uint32_t vertexArray, VertexArray* drawArray,
+    void recordDraw(const MeshGeometry& mesh, uint32_t vertexArray, VertexArray* drawArray,
                     uint32_t subMeshIndex, Material* material, bool castShadows, const glm::mat4& matrix,
                     const glm::vec4& bounds, float scale);
 
     glm::mat4 uiProjection{1.0f};
-    const Scene* lightOverflowReportedFor = nullptr;
+    const void* lightOverflowReportedFor = nullptr;
     std::unique_ptr<LightDataBlock> lightData;
 };
 

@@ -11,6 +11,18 @@
 
 namespace OrbEngine {
 
+namespace {
+float anisotropyOfMaterials = 1.0f;
+} // namespace
+
+float materialAnisotropy() {
+    return anisotropyOfMaterials;
+}
+
+void setMaterialAnisotropy(float level) {
+    anisotropyOfMaterials = level;
+}
+
 TextureFormatInfo textureFormatInfo(TextureFormat format) {
     switch (format) {
     case TextureFormat::R8:

@@ -56,6 +56,11 @@ public:
     bool loaded = false;
 };
 
+// The anisotropic filtering that textures named by materials and models are made with: the
+// settings' anisotropic_filtering, which the application sets at start-up (1, none, until then).
+float materialAnisotropy();
+void setMaterialAnisotropy(float level);
+
 class TextureCube {
 public:
     // An empty cube map with six faces of level 0 allocated; clamp to edge on S, T and R.

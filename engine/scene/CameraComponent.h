@@ -6,26 +6,22 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "engine/scene/Component.h"
+#include "engine/core/Component.h"
+#include "engine/renderer/RenderCamera.h"
 
 namespace OrbEngine {
 
 enum class ProjectionType : int32_t { Perspective = 0, Orthographic = 1 };
 
-class CameraComponent : public Component {
+// The renderer's part (near, far, exposure, bloom, projection) comes from RenderCamera.
+class CameraComponent : public Component, public RenderCamera {
 public:
     ProjectionType projectionType = ProjectionType::Perspective;
     float fov = 1.0471976f;  // vertical field of view, radians (60 degrees)
-    float near = 0.1f;       // perspective near plane
-    float far = 100.0f;      // perspective far plane
     float orthoSize = 10.0f; // full height of the orthographic view volume
     float orthoNear = -1.0f;
     float orthoFar = 1.0f;
-    float exposure = 1.0f;
-    float bloomIntensity = 1.0f;
-    float bloomThreshold = 0.0f;
     float aspectRatio = 1.0f; // viewport width / height
-    glm::mat4 projection{0.0f};
     bool primary = false;
 
     // Right-handed, clip-space depth -1..1.

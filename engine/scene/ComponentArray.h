@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/scene/Component.h"
+#include "engine/core/Component.h"
 
 namespace OrbEngine {
 

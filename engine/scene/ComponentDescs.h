@@ -8,6 +8,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/physics/PhysicsDescs.h"
+
 namespace OrbEngine {
 
 struct TransformDesc {
@@ -79,16 +81,6 @@ struct ScriptDesc {
     std::string scriptName; // a name registered in the script registry
 };
 
-struct RigidBodyDesc {
-    bool dynamic = false; // false = static actor
-    bool kinematic = false;
-    bool disableGravity = false;
-    float mass = 1.0f;       // kg
-    float linearDrag = 0.0f; // per second
-    float angularDrag = 0.0f;
-    bool continuousCollision = false;
-};
-
 struct BoxColliderDesc {
     glm::vec3 halfSize{0.5f};
     glm::vec3 offset{0.0f};
@@ -127,13 +119,6 @@ struct AudioSourceDesc {
     bool spatial = false;      // true: at the entity's position, fading with distance
     float minDistance = 4.0f;  // world units: full volume up to here
     float maxDistance = 60.0f; // world units: silent from here on
-};
-
-struct CharacterControllerDesc {
-    bool hasGravity = true;
-    float stepOffset = 0.0f;     // metres
-    float stepDownOffset = 0.0f; // metres
-    float slopeLimit = 0.0f;     // degrees
 };
 
 } // namespace OrbEngine

@@ -4,16 +4,14 @@
 
 namespace OrbEngine {
 
-namespace {
-template <typename... Ts>
-void createArrays(std::array<std::unique_ptr<IComponentArray>, ComponentTypeCount>& arrays,
-                  std::tuple<Ts...>*) {
-    ((arrays[componentIndex<Ts>] = std::make_unique<ComponentArray<Ts>>()), ...);
-}
-} // namespace
-
 ComponentManager::ComponentManager() {
-    createArrays(arrays, static_cast<ComponentTypes*>(nullptr));
+    addStores();
+}
+
+void ComponentManager::addStores() {
+    const std::vector<ComponentType>& types = ComponentRegistry::get().all();
+    for (std::size_t i = arrays.size(); i < types.size(); ++i)
+        arrays.push_back(types[i].makeStore());
 }
 
 ComponentManager::~ComponentManager() = default;
@@ -21,7 +19,7 @@ ComponentManager::~ComponentManager() = default;
 void ComponentManager::entityDestroyed(Entity entity, Scene& scene) {
     // Scripts first: onDestroy still finds every other component of its entity (its transform,
     // its body, its colliders).
-    arrays[componentIndex<ScriptComponent>]->entityDestroyed(entity, scene);
+    arrays[componentIndex<ScriptComponent>()]->entityDestroyed(entity, scene);
     for (auto& array : arrays)
         array->entityDestroyed(entity, scene);
 }

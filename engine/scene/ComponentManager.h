@@ -1,61 +1,16 @@
-// The component store of one scene: one dense ComponentArray per component type, for exactly
-// the eighteen types listed below (in this order). Access to one entity's component is an
-// array lookup by type followed by one hash lookup of the entity.
+// The component store of one scene: one dense ComponentArray per registered component type (see
+// ComponentRegistry), in registration order. Access to one entity's component is an array lookup
+// by type followed by one hash lookup of the entity.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <memory>
-#include <tuple>
+#include <vector>
 
 #include "engine/scene/ComponentArray.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace OrbEngine {
-
-class TransformComponent;
-class ScriptComponent;
-class MeshRendererComponent;
-class AnimatedMeshRendererComponent;
-class CameraComponent;
-class DirectionalLightComponent;
-class PointLightComponent;
-class SpotLightComponent;
-class SkyboxComponent;
-class BoxColliderComponent;
-class SphereColliderComponent;
-class CapsuleColliderComponent;
-class TriangleColliderComponent;
-class ConvexColliderComponent;
-class RigidBodyComponent;
-class CharacterControllerComponent;
-class UiCanvasComponent;
-class AudioSourceComponent;
-
-using ComponentTypes =
-    std::tuple<TransformComponent, ScriptComponent, MeshRendererComponent, AnimatedMeshRendererComponent,
-               CameraComponent, DirectionalLightComponent, PointLightComponent, SpotLightComponent,
-               SkyboxComponent, BoxColliderComponent, SphereColliderComponent, CapsuleColliderComponent,
-               TriangleColliderComponent, ConvexColliderComponent, RigidBodyComponent,
-               CharacterControllerComponent, UiCanvasComponent, AudioSourceComponent>;
-
-inline constexpr std::size_t ComponentTypeCount = std::tuple_size_v<ComponentTypes>;
-
-namespace detail {
-template <typename T, typename Tuple>
-struct TypeIndex;
-template <typename T, typename... Ts>
-struct TypeIndex<T, std::tuple<T, Ts...>> {
-    static constexpr std::size_t value = 0;
-};
-template <typename T, typename U, typename... Ts>
-struct TypeIndex<T, std::tuple<U, Ts...>> {
-    static constexpr std::size_t value = 1 + TypeIndex<T, std::tuple<Ts...>>::value;
-};
-} // namespace detail
-
-// Position of T in ComponentTypes; a type outside the list does not compile.
-template <typename T>
-inline constexpr std::size_t componentIndex = detail::TypeIndex<T, ComponentTypes>::value;
 
 class ComponentManager {
 public:
@@ -64,7 +19,10 @@ public:
 
     template <typename T>
     ComponentArray<T>& array() {
-        return *static_cast<ComponentArray<T>*>(arrays[componentIndex<T>].get());
+        const std::size_t index = componentIndex<T>();
+        if (index >= arrays.size()) [[unlikely]]
+            addStores(); // a type registered after this store was made
+        return *static_cast<ComponentArray<T>*>(arrays[index].get());
     }
 
     template <typename T>
@@ -89,12 +47,14 @@ public:
     }
 
     // Runs onRemove and removes the entity's component from every array. The script goes first,
-    // so onDestroy sees all of the entity's other components; the other types follow in list
-    // order.
+    // so onDestroy sees all of the entity's other components; the other types follow in
+    // registration order.
     void entityDestroyed(Entity entity, Scene& scene);
 
 private:
-    std::array<std::unique_ptr<IComponentArray>, ComponentTypeCount> arrays;
+    void addStores();
+
+    std::vector<std::unique_ptr<IComponentArray>> arrays; // by store index
 };
 
 } // namespace OrbEngine

@@ -9,7 +9,8 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "engine/scene/Component.h"
+#include "engine/core/Component.h"
+#include "engine/core/Timestep.h"
 
 namespace OrbEngine {
 
@@ -47,5 +48,12 @@ public:
     std::unique_ptr<VertexArray> skinnedVertexArray; // receives the skinned vertices
     float animationTime = 0.0f;                      // normalised 0..1 of the clip
 };
+
+// The rest pose: the skeleton's bind-pose local transforms.
+void applyBindPose(AnimatedMeshRendererComponent& component);
+
+// Advances the component's clip by the frame time and recomputes its bone matrices. Nothing
+// changes while it is not playing or its speed is 0.
+void updateAnimation(AnimatedMeshRendererComponent& component, Timestep ts);
 
 } // namespace OrbEngine

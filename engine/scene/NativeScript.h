@@ -7,7 +7,7 @@
 
 #include "engine/core/Timestep.h"
 #include "engine/platform/Event.h"
-#include "engine/scene/Entity.h"
+#include "engine/core/Entity.h"
 
 namespace OrbEngine {
 

@@ -11,7 +11,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/scene/Component.h"
+#include "engine/core/Component.h"
 
 namespace OrbEngine {
 

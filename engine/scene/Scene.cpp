@@ -5,10 +5,10 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/scene/Components.h"
+#include "engine/scene/ScenePhysics.h"
 #include "engine/assets/Animation.h"
 #include "engine/scene/ScriptRegistry.h"
 
@@ -26,7 +26,9 @@ void eraseSorted(std::vector<Entity>& list, Entity entity) {
 
 Scene::Scene(int32_t width, int32_t height)
     : components(std::make_unique<ComponentManager>()), viewportWidth(width), viewportHeight(height),
-      physicsScene(std::make_unique<PhysicsScene>()) {}
+      physicsScene(std::make_unique<PhysicsScene>()), physicsOwner(std::make_unique<ScenePhysics>(*this)) {
+    physicsScene->owner = physicsOwner.get();
+}
 
 Scene::~Scene() {
     // Components first (destructors only, no onRemove), then the physics world they lived in.
@@ -178,7 +180,7 @@ void Scene::updateTransforms() {
 void Scene::update(Timestep frame) {
     const Timestep ts = paused ? Timestep(0.0f) : frame;
     if (!paused)
-        physicsScene->step(ts, *this);
+        physicsScene->step(ts);
 
     forEachScript([ts](NativeScript& script) { script.onUpdate(ts); });
     runDeferredActions();
@@ -270,7 +272,7 @@ ScriptComponent& Scene::createComponent(Entity entity, const ScriptDesc& desc) {
     ScriptComponent component;
     component.entity = entity;
     components->add(std::move(component));
-    std::shared_ptr<NativeScript> script = EngineContext::get().scriptRegistry->create(desc.scriptName);
+    std::shared_ptr<NativeScript> script = ScriptRegistry::current().create(desc.scriptName);
     get<ScriptComponent>(entity).script = script;
     script->entity = entity;
     script->scene = this;

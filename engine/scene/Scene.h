@@ -20,7 +20,7 @@
 #include "engine/core/Timestep.h"
 #include "engine/scene/ComponentDescs.h"
 #include "engine/scene/ComponentManager.h"
-#include "engine/scene/Entity.h"
+#include "engine/core/Entity.h"
 
 namespace pugi {
 class xml_node;
@@ -32,8 +32,27 @@ namespace OrbEngine {
 // both numbers written as "%f".
 std::string capsuleOutlineMeshName(float radius, float height);
 
+class TransformComponent;
+class ScriptComponent;
+class MeshRendererComponent;
+class AnimatedMeshRendererComponent;
+class CameraComponent;
+class DirectionalLightComponent;
+class PointLightComponent;
+class SpotLightComponent;
+class SkyboxComponent;
+class BoxColliderComponent;
+class SphereColliderComponent;
+class CapsuleColliderComponent;
+class TriangleColliderComponent;
+class ConvexColliderComponent;
+class RigidBodyComponent;
+class CharacterControllerComponent;
+class UiCanvasComponent;
+class AudioSourceComponent;
 class NativeScript;
 class PhysicsScene;
+class ScenePhysics;
 class Renderer;
 class Event;
 
@@ -111,8 +130,9 @@ public:
     // transforms, canvases, animations, sound (listener and audio sources). While paused: no
     // physics step and no animation, and the scripts' updates get frames of no length.
     void update(Timestep ts);
-    // Hands the renderer the primary camera, lights, environment and every drawable.
-    void render(Renderer& renderer);
+    // Hands the renderer the primary camera, lights, environment and every drawable; `overlay`,
+    // when given, is drawn over the scene's own canvases (the engine's profiler).
+    void render(Renderer& renderer, UiCanvasComponent* overlay = nullptr);
     // Stores the viewport size and updates the cameras' aspect ratios (not for a zero size).
     void onResize(int32_t width, int32_t height);
     // Offers an event to the scripts in storage order until one marks it handled.
@@ -144,6 +164,7 @@ public:
     int32_t viewportWidth = 0;
     int32_t viewportHeight = 0;
     std::unique_ptr<PhysicsScene> physicsScene;
+    std::unique_ptr<ScenePhysics> physicsOwner; // physicsScene's owner, destroyed after it
     // A paused scene's clock stands still: the physics world (and with it every fixed update)
     // and the animations wait, and onUpdate/onLateUpdate see frames of length 0, so timers that
     // scripts feed from them stop too. Scripts still run, events still reach them and canvases

@@ -9,10 +9,11 @@
 
 #include "engine/assets/MeshVertices.h"
 #include "engine/core/Assets.h"
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/XMLFile.h"
 #include "engine/renderer/Texture.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScriptRegistry.h"
@@ -213,7 +214,7 @@ void checkMesh(LoadRun& run, Entity entity, const pugi::xml_node& element, const
     }
     if (parsed.kind != BuiltinMeshName::Kind::Model)
         return;
-    ResourceManager& resources = *EngineContext::get().resourceManager;
+    ResourceManager& resources = ResourceManager::current();
     if (!resources.has<MeshVertices>(mesh)) {
         if (!fileExists(gamePath(mesh)))
             run.fail(where + ": model file \"" + gamePath(mesh) + "\" does not exist");
@@ -238,192 +239,291 @@ void create(LoadRun& run, Entity entity, const Desc& desc) {
         run.scene->createComponent(entity, desc);
 }
 
-// Kept out of line: inlined into the recursive entity walk, the descriptions of every component
-// kind would sit in each level's stack frame, and a file nested a thousand levels deep would
-// overflow the stack (it did under AddressSanitizer, whose frames are larger).
 #if defined(_MSC_VER)
 #define ORB_NOINLINE __declspec(noinline)
 #else
 #define ORB_NOINLINE __attribute__((noinline))
 #endif
 
-// Reads one component element; false for an element name that is not a component (ignored).
-ORB_NOINLINE bool loadComponent(LoadRun& run, Entity entity, const pugi::xml_node& element) {
-    const ElementReader r(element, run);
+LoadRun& runOf(const ComponentElement& in) {
+    return *static_cast<LoadRun*>(in.load);
+}
+
+// The readers of the component elements. Each fills the type's description from the element's
+// attributes and creates the component; a check run only looks at what creating it would need.
+void readTransform(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const ElementReader r(in.element, run);
+    TransformDesc d;
+    d.position = r.vector("position", nullptr);
+    d.rotation = r.vector("rotation", nullptr) * (glm::pi<float>() / 180.0f);
+    d.scale = r.vector("scale", nullptr);
+    create(run, entity, d);
+}
+
+void readMeshRenderer(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const pugi::xml_node& element = in.element;
+    const ElementReader r(in.element, run);
+    MeshRendererDesc d;
+    d.assetFile = r.string("asset-file", "");
+    d.mesh = r.string("mesh", "");
+    d.material = r.string("material", "");
+    d.castShadows = r.boolean("cast-shadows", true);
+    d.meshNodes = r.names("mesh-nodes");
+    if (!run.building())
+        checkMesh(run, entity, element, d.mesh.empty() ? d.assetFile : d.mesh,
+                  d.mesh.empty() ? d.meshNodes : std::vector<std::string>{}, nullptr);
+    create(run, entity, d);
+}
+
+void readAnimatedMeshRenderer(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const pugi::xml_node& element = in.element;
+    const ElementReader r(in.element, run);
+    AnimatedMeshRendererDesc d;
+    d.assetFile = r.string("asset-file", "");
+    d.material = r.string("material", "");
+    d.castShadows = r.boolean("cast-shadows", true);
+    d.meshNodes = r.names("mesh-nodes");
+    d.animation = r.string("animation", "");
+    d.animationSpeed = r.number("animation-speed", 1.0f);
+    d.autoPlay = r.boolean("auto-play", true);
+    d.loop = r.boolean("loop", true);
+    if (!run.building())
+        checkMesh(run, entity, element, d.assetFile, d.meshNodes, &d.animation);
+    create(run, entity, d);
+}
+
+void readCamera(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const ElementReader r(in.element, run);
+    CameraDesc d;
+    d.projectionName = r.string("projection", "perspective");
+    d.near = r.number("near", 0.1f);
+    d.far = r.number("far", 100.0f);
+    d.fov = r.number("fov", 60.0f);
+    d.orthoSize = r.number("ortho-size", 10.0f);
+    d.primary = r.boolean("primary", false);
+    d.exposure = r.number("exposure", 1.0f);
+    d.bloomIntensity = r.number("bloom-intensity", 1.0f);
+    d.bloomThreshold = r.number("bloom-threshold", 0.2f);
+    run.primaryCamera = run.primaryCamera || d.primary;
+    create(run, entity, d);
+}
+
+void readScript(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const pugi::xml_node& element = in.element;
+    const ElementReader r(in.element, run);
+    const std::string& path = run.path;
+    const ScriptDesc d{r.string("script-name", "")};
+    if (!run.building() && !ScriptRegistry::current().contains(d.scriptName))
+        run.fail(path + ": " + entityLabel(entity, element) + " <ScriptComponent> script-name \"" +
+                 d.scriptName + "\": no script is registered under that name");
+    create(run, entity, d);
+}
+
+void readDirectionalLight(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const ElementReader r(in.element, run);
+    DirectionalLightDesc d;
+    d.color = r.color("color");
+    d.intensity = r.number("intensity", 1.0f);
+    d.castShadows = r.boolean("cast-shadows", true);
+    create(run, entity, d);
+}
+
+void readPointLight(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const ElementReader r(in.element, run);
+    PointLightDesc d;
+    d.color = r.color("color");
+    d.intensity = r.number("intensity", 1.0f);
+    d.radius = r.number("radius", 5.0f);
+    d.falloff = r.number("falloff", 1.0f);
+    create(run, entity, d);
+}
+
+void readSpotLight(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const pugi::xml_node& element = in.element;
+    const ElementReader r(in.element, run);
+    const std::string& path = run.path;
+    SpotLightDesc d;
+    d.color = r.color("color");
+    d.intensity = r.number("intensity", 1.0f);
+    d.radius = r.number("radius", 5.0f);
+    d.falloff = r.number("falloff", 1.0f);
+    d.innerAngle = r.angle("inner-angle", 30.0f);
+    d.outerAngle = r.angle("outer-angle", 35.0f);
+    // The cone fades from the inner to the outer angle; without room between them the fade
+    // is undefined, so the inner angle moves inside the outer one.
+    if (!(d.innerAngle < d.outerAngle) && run.building()) {
+        const float degrees = 180.0f / glm::pi<float>();
+        ORB_ERROR("{0}: entity \"{1}\" <SpotLightComponent> inner-angle {2} is not below outer-angle {3}; "
+                  "using inner-angle {4}",
+                  path, element.parent().parent().attribute("id").value(), d.innerAngle * degrees,
+                  d.outerAngle * degrees, 0.9f * d.outerAngle * degrees);
+        d.innerAngle = 0.9f * d.outerAngle;
+    }
+    create(run, entity, d);
+}
+
+void readSkybox(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const pugi::xml_node& element = in.element;
+    const ElementReader r(in.element, run);
+    const std::string& path = run.path;
+    SkyboxDesc d;
+    d.hdriPath = r.string("hdri-path", "");
+    d.intensity = r.number("intensity", 1.0f);
+    d.lod = r.number("lod", 1.0f);
+    if (!run.building() && !ResourceManager::current().has<TextureCube>(d.hdriPath + "-irradiance") &&
+        !fileExists(gamePath(d.hdriPath)))
+        run.fail(path + ": " + entityLabel(entity, element) + " <SkyboxComponent> hdri-path \"" + d.hdriPath +
+                 "\": no such image under assets/game/");
+    create(run, entity, d);
+}
+
+void readRigidBody(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const ElementReader r(in.element, run);
+    RigidBodyDesc d;
+    d.dynamic = r.boolean("dynamic", false);
+    d.kinematic = r.boolean("kinematic", false);
+    d.disableGravity = r.boolean("disable-gravity", false);
+    d.mass = r.number("mass", 1.0f);
+    d.linearDrag = r.number("linear-drag", 0.0f);
+    d.angularDrag = r.number("angular-drag", 0.0f);
+    d.continuousCollision = r.string("collision-detection", "discrete") != "discrete";
+    create(run, entity, d);
+}
+
+void readBoxCollider(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const ElementReader r(in.element, run);
+    BoxColliderDesc d;
+    d.halfSize = r.vector("half-size", "0.5 0.5 0.5");
+    d.offset = r.vector("offset", "0 0 0");
+    d.trigger = r.boolean("trigger", false);
+    d.material = r.string("material", "default-physics-material");
+    create(run, entity, d);
+}
+
+void readSphereCollider(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const ElementReader r(in.element, run);
+    SphereColliderDesc d;
+    d.radius = r.number("radius", 1.0f);
+    d.offset = r.vector("offset", "0 0 0");
+    d.trigger = r.boolean("trigger", false);
+    d.material = r.string("material", "default-physics-material");
+    create(run, entity, d);
+}
+
+void readCapsuleCollider(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const ElementReader r(in.element, run);
+    CapsuleColliderDesc d;
+    d.radius = r.number("radius", 1.0f);
+    d.halfHeight = r.number("half-height", 0.5f);
+    d.offset = r.vector("offset", "0 0 0");
+    d.trigger = r.boolean("trigger", false);
+    d.material = r.string("material", "default-physics-material");
+    create(run, entity, d);
+}
+
+void readMeshCollider(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const pugi::xml_node& element = in.element;
+    const ElementReader r(in.element, run);
     const std::string& path = run.path;
     const std::string_view name = element.name();
-
-    if (name == "TransformComponent") {
-        TransformDesc d;
-        d.position = r.vector("position", nullptr);
-        d.rotation = r.vector("rotation", nullptr) * (glm::pi<float>() / 180.0f);
-        d.scale = r.vector("scale", nullptr);
-        create(run, entity, d);
-    } else if (name == "MeshRendererComponent") {
-        MeshRendererDesc d;
-        d.assetFile = r.string("asset-file", "");
-        d.mesh = r.string("mesh", "");
-        d.material = r.string("material", "");
-        d.castShadows = r.boolean("cast-shadows", true);
-        d.meshNodes = r.names("mesh-nodes");
-        if (!run.building())
-            checkMesh(run, entity, element, d.mesh.empty() ? d.assetFile : d.mesh,
-                      d.mesh.empty() ? d.meshNodes : std::vector<std::string>{}, nullptr);
-        create(run, entity, d);
-    } else if (name == "AnimatedMeshRendererComponent") {
-        AnimatedMeshRendererDesc d;
-        d.assetFile = r.string("asset-file", "");
-        d.material = r.string("material", "");
-        d.castShadows = r.boolean("cast-shadows", true);
-        d.meshNodes = r.names("mesh-nodes");
-        d.animation = r.string("animation", "");
-        d.animationSpeed = r.number("animation-speed", 1.0f);
-        d.autoPlay = r.boolean("auto-play", true);
-        d.loop = r.boolean("loop", true);
-        if (!run.building())
-            checkMesh(run, entity, element, d.assetFile, d.meshNodes, &d.animation);
-        create(run, entity, d);
-    } else if (name == "CameraComponent") {
-        CameraDesc d;
-        d.projectionName = r.string("projection", "perspective");
-        d.near = r.number("near", 0.1f);
-        d.far = r.number("far", 100.0f);
-        d.fov = r.number("fov", 60.0f);
-        d.orthoSize = r.number("ortho-size", 10.0f);
-        d.primary = r.boolean("primary", false);
-        d.exposure = r.number("exposure", 1.0f);
-        d.bloomIntensity = r.number("bloom-intensity", 1.0f);
-        d.bloomThreshold = r.number("bloom-threshold", 0.2f);
-        run.primaryCamera = run.primaryCamera || d.primary;
-        create(run, entity, d);
-    } else if (name == "ScriptComponent") {
-        const ScriptDesc d{r.string("script-name", "")};
-        if (!run.building() && !EngineContext::get().scriptRegistry->contains(d.scriptName))
-            run.fail(path + ": " + entityLabel(entity, element) + " <ScriptComponent> script-name \"" +
-                     d.scriptName + "\": no script is registered under that name");
-        create(run, entity, d);
-    } else if (name == "DirectionalLightComponent") {
-        DirectionalLightDesc d;
-        d.color = r.color("color");
-        d.intensity = r.number("intensity", 1.0f);
-        d.castShadows = r.boolean("cast-shadows", true);
-        create(run, entity, d);
-    } else if (name == "PointLightComponent") {
-        PointLightDesc d;
-        d.color = r.color("color");
-        d.intensity = r.number("intensity", 1.0f);
-        d.radius = r.number("radius", 5.0f);
-        d.falloff = r.number("falloff", 1.0f);
-        create(run, entity, d);
-    } else if (name == "SpotLightComponent") {
-        SpotLightDesc d;
-        d.color = r.color("color");
-        d.intensity = r.number("intensity", 1.0f);
-        d.radius = r.number("radius", 5.0f);
-        d.falloff = r.number("falloff", 1.0f);
-        d.innerAngle = r.angle("inner-angle", 30.0f);
-        d.outerAngle = r.angle("outer-angle", 35.0f);
-        // The cone fades from the inner to the outer angle; without room between them the fade
-        // is undefined, so the inner angle moves inside the outer one.
-        if (!(d.innerAngle < d.outerAngle) && run.building()) {
-            const float degrees = 180.0f / glm::pi<float>();
-            ORB_ERROR(
-                "{0}: entity \"{1}\" <SpotLightComponent> inner-angle {2} is not below outer-angle {3}; "
-                "using inner-angle {4}",
-                path, element.parent().parent().attribute("id").value(), d.innerAngle * degrees,
-                d.outerAngle * degrees, 0.9f * d.outerAngle * degrees);
-            d.innerAngle = 0.9f * d.outerAngle;
-        }
-        create(run, entity, d);
-    } else if (name == "SkyboxComponent") {
-        SkyboxDesc d;
-        d.hdriPath = r.string("hdri-path", "");
-        d.intensity = r.number("intensity", 1.0f);
-        d.lod = r.number("lod", 1.0f);
-        if (!run.building() &&
-            !EngineContext::get().resourceManager->has<TextureCube>(d.hdriPath + "-irradiance") &&
-            !fileExists(gamePath(d.hdriPath)))
-            run.fail(path + ": " + entityLabel(entity, element) + " <SkyboxComponent> hdri-path \"" +
-                     d.hdriPath + "\": no such image under assets/game/");
-        create(run, entity, d);
-    } else if (name == "RigidBodyComponent") {
-        RigidBodyDesc d;
-        d.dynamic = r.boolean("dynamic", false);
-        d.kinematic = r.boolean("kinematic", false);
-        d.disableGravity = r.boolean("disable-gravity", false);
-        d.mass = r.number("mass", 1.0f);
-        d.linearDrag = r.number("linear-drag", 0.0f);
-        d.angularDrag = r.number("angular-drag", 0.0f);
-        d.continuousCollision = r.string("collision-detection", "discrete") != "discrete";
-        create(run, entity, d);
-    } else if (name == "BoxColliderComponent") {
-        BoxColliderDesc d;
-        d.halfSize = r.vector("half-size", "0.5 0.5 0.5");
-        d.offset = r.vector("offset", "0 0 0");
-        d.trigger = r.boolean("trigger", false);
-        d.material = r.string("material", "default-physics-material");
-        create(run, entity, d);
-    } else if (name == "SphereColliderComponent") {
-        SphereColliderDesc d;
-        d.radius = r.number("radius", 1.0f);
-        d.offset = r.vector("offset", "0 0 0");
-        d.trigger = r.boolean("trigger", false);
-        d.material = r.string("material", "default-physics-material");
-        create(run, entity, d);
-    } else if (name == "CapsuleColliderComponent") {
-        CapsuleColliderDesc d;
-        d.radius = r.number("radius", 1.0f);
-        d.halfHeight = r.number("half-height", 0.5f);
-        d.offset = r.vector("offset", "0 0 0");
-        d.trigger = r.boolean("trigger", false);
-        d.material = r.string("material", "default-physics-material");
-        create(run, entity, d);
-    } else if (name == "TriangleColliderComponent" || name == "ConvexColliderComponent") {
-        MeshColliderDesc d;
-        d.assetFile = r.string("asset-file", "");
-        // Without a model the collider would never get a shape (a floor nobody stands on). Mesh
-        // colliders made in code may still wait for a mesh cooked there.
-        if (d.assetFile.empty()) {
-            run.fail(path + ": " + entityLabel(entity, element) + ": <" + element.name() +
-                     "> has no asset-file: its collider would have no shape");
-            return true;
-        }
-        d.meshNode = r.string("mesh-node", "");
-        d.trigger = r.boolean("trigger", false);
-        d.material = r.string("material", "default-physics-material");
-        if (!run.building())
-            checkMesh(run, entity, element, d.assetFile, {d.meshNode}, nullptr);
-        else if (name == "TriangleColliderComponent")
-            run.scene->createComponent(entity, d);
-        else
-            run.scene->createConvexCollider(entity, d);
-    } else if (name == "CharacterControllerComponent") {
-        CharacterControllerDesc d;
-        d.hasGravity = r.boolean("has-gravity", true);
-        d.stepOffset = r.number("step-offset", 0.0f);
-        d.stepDownOffset = r.number("step-down-offset", 0.0f);
-        d.slopeLimit = r.number("slope-limit", 0.0f);
-        create(run, entity, d);
-    } else if (name == "AudioSourceComponent") {
-        AudioSourceDesc d;
-        d.assetFile = r.string("asset-file", "");
-        d.volume = r.number("volume", 1.0f);
-        d.pitch = r.number("pitch", 1.0f);
-        d.loop = r.boolean("loop", false);
-        d.autoplay = r.boolean("autoplay", true);
-        d.spatial = r.boolean("spatial", false);
-        d.minDistance = r.number("min-distance", 4.0f);
-        d.maxDistance = r.number("max-distance", 60.0f);
-        create(run, entity, d);
-    } else if (name == "UiCanvasComponent") {
-        if (run.building()) {
-            run.scene->createCanvas(entity, element);
-        } else if (std::optional<std::string> problem = UiCanvasComponent::check(element, run.uiBatches)) {
-            run.fail(path + ": " + entityLabel(entity, element) + " <UiCanvasComponent>: " + *problem);
-        }
-    } else {
-        return false;
+    MeshColliderDesc d;
+    d.assetFile = r.string("asset-file", "");
+    // Without a model the collider would never get a shape (a floor nobody stands on). Mesh
+    // colliders made in code may still wait for a mesh cooked there.
+    if (d.assetFile.empty()) {
+        run.fail(path + ": " + entityLabel(entity, element) + ": <" + element.name() +
+                 "> has no asset-file: its collider would have no shape");
+        return;
     }
+    d.meshNode = r.string("mesh-node", "");
+    d.trigger = r.boolean("trigger", false);
+    d.material = r.string("material", "default-physics-material");
+    if (!run.building())
+        checkMesh(run, entity, element, d.assetFile, {d.meshNode}, nullptr);
+    else if (name == "TriangleColliderComponent")
+        run.scene->createComponent(entity, d);
+    else
+        run.scene->createConvexCollider(entity, d);
+}
+
+void readCharacterController(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const ElementReader r(in.element, run);
+    CharacterControllerDesc d;
+    d.hasGravity = r.boolean("has-gravity", true);
+    d.stepOffset = r.number("step-offset", 0.0f);
+    d.stepDownOffset = r.number("step-down-offset", 0.0f);
+    d.slopeLimit = r.number("slope-limit", 0.0f);
+    create(run, entity, d);
+}
+
+void readAudioSource(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const ElementReader r(in.element, run);
+    AudioSourceDesc d;
+    d.assetFile = r.string("asset-file", "");
+    d.volume = r.number("volume", 1.0f);
+    d.pitch = r.number("pitch", 1.0f);
+    d.loop = r.boolean("loop", false);
+    d.autoplay = r.boolean("autoplay", true);
+    d.spatial = r.boolean("spatial", false);
+    d.minDistance = r.number("min-distance", 4.0f);
+    d.maxDistance = r.number("max-distance", 60.0f);
+    create(run, entity, d);
+}
+
+void readUiCanvas(ComponentElement& in) {
+    LoadRun& run = runOf(in);
+    const Entity entity = in.entity;
+    const pugi::xml_node& element = in.element;
+    const std::string& path = run.path;
+    if (run.building()) {
+        run.scene->createCanvas(entity, element);
+    } else if (std::optional<std::string> problem = UiCanvasComponent::check(element, run.uiBatches)) {
+        run.fail(path + ": " + entityLabel(entity, element) + " <UiCanvasComponent>: " + *problem);
+    }
+}
+
+// Reads one component element; false for an element name that is not a component (ignored). Kept
+// out of line: inlined into the recursive entity walk, the reader's locals would sit in each
+// level's stack frame, and a file nested a thousand levels deep would overflow the stack (it did
+// under AddressSanitizer, whose frames are larger).
+ORB_NOINLINE bool loadComponent(LoadRun& run, Entity entity, const pugi::xml_node& element) {
+    const ComponentType* type = ComponentRegistry::get().byElement(element.name());
+    if (!type || !type->read)
+        return false;
+    ComponentElement in(run.scene, entity, element, &run);
+    type->read(in);
     return true;
 }
 
@@ -528,6 +628,48 @@ std::optional<std::string> checkSceneContent(const XMLFile& file, const std::str
     if (run.failed())
         return run.problem;
     return std::nullopt;
+}
+
+std::string ComponentElement::string(const char* name, const std::string& fallback) const {
+    return ElementReader(element, runOf(*this)).string(name, fallback);
+}
+
+float ComponentElement::number(const char* name, float fallback) const {
+    return ElementReader(element, runOf(*this)).number(name, fallback);
+}
+
+bool ComponentElement::boolean(const char* name, bool fallback) const {
+    return ElementReader(element, runOf(*this)).boolean(name, fallback);
+}
+
+glm::vec3 ComponentElement::vector(const char* name, const char* fallbackText) const {
+    return ElementReader(element, runOf(*this)).vector(name, fallbackText);
+}
+
+void ComponentElement::fail(const std::string& problem) const {
+    LoadRun& run = *static_cast<LoadRun*>(load);
+    run.fail(run.path + ": " + entityLabel(entity, element) + " <" + element.name() + ">: " + problem);
+}
+
+void registerComponentTypes(ComponentRegistry& registry) {
+    registry.add<TransformComponent>("TransformComponent", readTransform);
+    registry.add<ScriptComponent>("ScriptComponent", readScript);
+    registry.add<MeshRendererComponent>("MeshRendererComponent", readMeshRenderer);
+    registry.add<AnimatedMeshRendererComponent>("AnimatedMeshRendererComponent", readAnimatedMeshRenderer);
+    registry.add<CameraComponent>("CameraComponent", readCamera);
+    registry.add<DirectionalLightComponent>("DirectionalLightComponent", readDirectionalLight);
+    registry.add<PointLightComponent>("PointLightComponent", readPointLight);
+    registry.add<SpotLightComponent>("SpotLightComponent", readSpotLight);
+    registry.add<SkyboxComponent>("SkyboxComponent", readSkybox);
+    registry.add<BoxColliderComponent>("BoxColliderComponent", readBoxCollider);
+    registry.add<SphereColliderComponent>("SphereColliderComponent", readSphereCollider);
+    registry.add<CapsuleColliderComponent>("CapsuleColliderComponent", readCapsuleCollider);
+    registry.add<TriangleColliderComponent>("TriangleColliderComponent", readMeshCollider);
+    registry.add<ConvexColliderComponent>("ConvexColliderComponent", readMeshCollider);
+    registry.add<RigidBodyComponent>("RigidBodyComponent", readRigidBody);
+    registry.add<CharacterControllerComponent>("CharacterControllerComponent", readCharacterController);
+    registry.add<UiCanvasComponent>("UiCanvasComponent", readUiCanvas);
+    registry.add<AudioSourceComponent>("AudioSourceComponent", readAudioSource);
 }
 
 } // namespace OrbEngine

@@ -11,7 +11,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/scene/Entity.h"
+#include "engine/core/Entity.h"
 
 namespace pugi {
 class xml_node;

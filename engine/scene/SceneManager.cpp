@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "engine/core/Assets.h"
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/XMLFile.h"
 #include "engine/scene/Scene.h"
@@ -23,7 +23,7 @@ SceneManager::~SceneManager() {
 void SceneManager::loadScene(const std::string& path) {
     sceneSwitched = true;
     const std::string fullPath = gamePath(path);
-    XMLFile* file = EngineContext::get().resourceManager->get<XMLFile>(fullPath);
+    XMLFile* file = ResourceManager::current().get<XMLFile>(fullPath);
     auto scene = std::make_unique<Scene>(viewportWidth, viewportHeight);
     scene->name = fullPath;
     loadSceneContent(*scene, *file, fullPath);
@@ -56,7 +56,7 @@ bool SceneManager::reloadActiveScene() {
         return fail(*problem);
 
     // The cached document is replaced in place: whoever holds the cache's pointer keeps a valid one.
-    ResourceManager& resources = *EngineContext::get().resourceManager;
+    ResourceManager& resources = ResourceManager::current();
     if (resources.has<XMLFile>(path)) {
         XMLFile& cached = *resources.get<XMLFile>(path);
         cached.document.reset(fresh->document);

@@ -1,17 +1,77 @@
 // Creation of the physics components: rigid bodies, colliders and character controllers.
 // Colliders and the rigid body may come in either order: a rigid body attaches the colliders
 // its entity already has, a collider added later attaches itself to the existing rigid body.
+#include <algorithm>
+#include <memory>
+
+#include "engine/assets/MeshVertices.h"
+#include "engine/assets/NodePhysicsMeshes.h"
+#include "engine/core/Log.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsController.h"
 #include "engine/physics/PhysicsMaterial.h"
-#include "engine/assets/MeshVertices.h"
-#include "engine/assets/NodePhysicsMeshes.h"
-#include "engine/core/EngineContext.h"
 #include "engine/physics/PhysicsMesh.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/ScenePhysics.h"
 
 namespace OrbEngine {
+
+void ScenePhysics::runFixedUpdate(float timeStep) {
+    scene.forEachScript([timeStep](NativeScript& script) { script.onFixedUpdate(Timestep(timeStep)); });
+    scene.runDeferredActions();
+}
+
+void ScenePhysics::report(PhysicsReport kind, Entity target, Entity other) {
+    ScriptComponent* component = scene.tryGet<ScriptComponent>(target);
+    if (!component || !component->script)
+        return;
+    // A copy of the pointer: the callback may add components and move the script component.
+    std::shared_ptr<NativeScript> script = component->script;
+    switch (kind) {
+    case PhysicsReport::CollisionEnter:
+        script->onCollisionEnter(other);
+        break;
+    case PhysicsReport::CollisionExit:
+        script->onCollisionExit(other);
+        break;
+    case PhysicsReport::TriggerEnter:
+        script->onTriggerEnter(other);
+        break;
+    case PhysicsReport::TriggerExit:
+        script->onTriggerExit(other);
+        break;
+    }
+}
+
+void ScenePhysics::writeBodyPose(Entity entity, const glm::vec3& position, const glm::quat& rotation) {
+    TransformComponent* transform = scene.tryGet<TransformComponent>(entity);
+    if (!transform)
+        return;
+    transform->worldPosition = position;
+    transform->worldRotationQuat = rotation;
+    transform->worldRotation = glm::eulerAngles(rotation);
+    transform->worldDirty = true;
+}
+
+void ScenePhysics::writeCharacterCentre(Entity entity, const glm::vec3& centre) {
+    TransformComponent* transform = scene.tryGet<TransformComponent>(entity);
+    if (!transform)
+        return;
+    glm::vec3 position = centre;
+    if (const auto* box = scene.tryGet<BoxColliderComponent>(entity))
+        position -= box->offset;
+    if (const auto* capsule = scene.tryGet<CapsuleColliderComponent>(entity))
+        position -= capsule->offset;
+    transform->worldPosition = position;
+    transform->worldRotation = glm::eulerAngles(transform->worldRotationQuat);
+    transform->worldDirty = true;
+}
+
+glm::vec3 ScenePhysics::entityScale(Entity entity) {
+    return scene.get<TransformComponent>(entity).scale;
+}
 
 RigidBodyComponent::RigidBodyComponent() = default;
 RigidBodyComponent::~RigidBodyComponent() = default;
@@ -81,7 +141,9 @@ RigidBodyComponent& Scene::createComponent(Entity entity, const RigidBodyDesc& d
     RigidBodyComponent component;
     component.entity = entity;
     components->add(std::move(component));
-    auto actor = std::make_unique<PhysicsActor>(*this, entity, desc);
+    const TransformComponent& transform = get<TransformComponent>(entity);
+    auto actor = std::make_unique<PhysicsActor>(*physicsScene, entity, desc, transform.worldPosition,
+                                                transform.worldRotationQuat);
     PhysicsActor& a = *actor;
     get<RigidBodyComponent>(entity).actor = std::move(actor);
 
@@ -153,9 +215,8 @@ TriangleColliderComponent& Scene::createComponent(Entity entity, const MeshColli
     component.physicsMaterial = getPhysicsMaterial(desc.material);
     component.meshNode = desc.meshNode;
     component.trigger = desc.trigger;
-    MeshVertices* mesh = desc.assetFile.empty()
-                             ? nullptr
-                             : EngineContext::get().resourceManager->get<MeshVertices>(desc.assetFile);
+    MeshVertices* mesh =
+        desc.assetFile.empty() ? nullptr : ResourceManager::current().get<MeshVertices>(desc.assetFile);
     component.mesh = mesh;
     components->add(std::move(component));
     TriangleColliderComponent& stored = get<TriangleColliderComponent>(entity);
@@ -170,9 +231,8 @@ ConvexColliderComponent& Scene::createConvexCollider(Entity entity, const MeshCo
     component.physicsMaterial = getPhysicsMaterial(desc.material);
     component.meshNode = desc.meshNode;
     component.trigger = desc.trigger;
-    MeshVertices* mesh = desc.assetFile.empty()
-                             ? nullptr
-                             : EngineContext::get().resourceManager->get<MeshVertices>(desc.assetFile);
+    MeshVertices* mesh =
+        desc.assetFile.empty() ? nullptr : ResourceManager::current().get<MeshVertices>(desc.assetFile);
     component.mesh = mesh;
     components->add(std::move(component));
     ConvexColliderComponent& stored = get<ConvexColliderComponent>(entity);
@@ -185,7 +245,28 @@ CharacterControllerComponent& Scene::createComponent(Entity entity, const Charac
     CharacterControllerComponent component;
     component.entity = entity;
     components->add(std::move(component));
-    auto controller = std::make_unique<PhysicsController>(*this, entity, desc);
+    // Shaped by the entity's box collider, else its capsule collider.
+    const TransformComponent& transform = get<TransformComponent>(entity);
+    const glm::vec3 s = transform.scale;
+    CharacterShape shape;
+    glm::vec3 offset(0.0f);
+    if (const auto* box = tryGet<BoxColliderComponent>(entity)) {
+        shape.capsule = false;
+        shape.halfExtents = glm::abs(box->halfSize * s);
+        offset = box->offset;
+    } else if (const auto* capsule = tryGet<CapsuleColliderComponent>(entity)) {
+        shape.capsule = true;
+        shape.radius = capsule->radius * std::max(s.x, s.z);
+        shape.height = 2.0f * capsule->halfHeight * s.y;
+        offset = capsule->offset;
+    } else {
+        ORB_ERROR("Entity {0} has a character controller but neither collider", entity);
+        FatalError(
+            "Cannot create PhysicsController! Entity using Controller must have: BoxColliderComponent or "
+            "CapsuleColliderComponent");
+    }
+    shape.centre = transform.worldPosition + offset;
+    auto controller = std::make_unique<PhysicsController>(*physicsScene, entity, desc, shape);
     CharacterControllerComponent& stored = get<CharacterControllerComponent>(entity);
     stored.controller = std::move(controller);
     return stored;

@@ -5,8 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/MeshVertices.h"
-#include "engine/core/Application.h"
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsMesh.h"
 #include "engine/renderer/Renderer.h"
@@ -65,7 +64,7 @@ std::string capsuleOutlineMeshName(float radius, float height) {
     return buffer;
 }
 
-void Scene::render(Renderer& renderer) {
+void Scene::render(Renderer& renderer, UiCanvasComponent* overlay) {
     CameraComponent* primary = nullptr;
     for (CameraComponent& camera : view<CameraComponent>()) {
         if (camera.primary) {
@@ -105,10 +104,10 @@ void Scene::render(Renderer& renderer) {
     }
     for (UiCanvasComponent& canvas : view<UiCanvasComponent>())
         renderer.submitCanvas(canvas);
-    if (Application* app = Application::get(); app && app->profiler && app->profiler->visible())
-        renderer.submitCanvas(app->profiler->canvas);
+    if (overlay)
+        renderer.submitCanvas(*overlay);
 
-    if (Application::get() && Application::get()->debugShowPhysicsColliders)
+    if (renderer.debugSwitches.colliders)
         submitColliderOutlines(renderer);
 
     renderer.endScene();
@@ -119,7 +118,7 @@ void Scene::render(Renderer& renderer) {
 namespace OrbEngine {
 
 void Scene::submitColliderOutlines(Renderer& renderer) {
-    ResourceManager& resources = *EngineContext::get().resourceManager;
+    ResourceManager& resources = ResourceManager::current();
     auto& transforms = view<TransformComponent>();
     auto translate = [](const glm::vec3& t) { return glm::translate(glm::mat4(1.0f), t); };
     auto scale = [](const glm::vec3& s) { return glm::scale(glm::mat4(1.0f), s); };

@@ -1,6 +1,6 @@
 // Creation of the components that draw: mesh renderers and the skybox.
 #include "engine/assets/MeshVertices.h"
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/renderer/Environment.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/VertexArray.h"
@@ -12,7 +12,7 @@ namespace OrbEngine {
 namespace {
 
 ResourceManager& resources() {
-    return *EngineContext::get().resourceManager;
+    return ResourceManager::current();
 }
 
 // Every node with geometry when no names are given; otherwise the named nodes that have
@@ -95,6 +95,13 @@ SkyboxComponent& Scene::createComponent(Entity entity, const SkyboxDesc& desc) {
     component.prefilterMap = maps.prefilter;
     component.intensity = desc.intensity;
     component.lod = desc.lod;
+    return components->add(std::move(component));
+}
+
+UiCanvasComponent& Scene::createCanvas(Entity entity, const pugi::xml_node& element) {
+    UiCanvasComponent component;
+    component.entity = entity;
+    component.load(element);
     return components->add(std::move(component));
 }
 

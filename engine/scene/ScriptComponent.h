@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/scene/Component.h"
+#include "engine/core/Component.h"
 
 namespace OrbEngine {
 

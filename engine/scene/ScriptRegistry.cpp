@@ -5,6 +5,26 @@
 
 namespace OrbEngine {
 
+namespace {
+ScriptRegistry* currentRegistry = nullptr;
+} // namespace
+
+ScriptRegistry::ScriptRegistry() {
+    if (!currentRegistry)
+        currentRegistry = this;
+}
+
+ScriptRegistry::~ScriptRegistry() {
+    if (currentRegistry == this)
+        currentRegistry = nullptr;
+}
+
+ScriptRegistry& ScriptRegistry::current() {
+    if (!currentRegistry)
+        FatalError("No script registry: the engine context has not been created");
+    return *currentRegistry;
+}
+
 bool ScriptRegistry::registerScript(const std::string& name, Factory factory) {
     return factories.try_emplace(name, std::move(factory)).second;
 }

@@ -14,6 +14,14 @@ class NativeScript;
 
 class ScriptRegistry {
 public:
+    // The first registry alive becomes the current one (the engine context's).
+    ScriptRegistry();
+    ~ScriptRegistry();
+    ScriptRegistry(const ScriptRegistry&) = delete;
+    ScriptRegistry& operator=(const ScriptRegistry&) = delete;
+    // Fatal when no registry exists.
+    static ScriptRegistry& current();
+
     using Factory = std::function<std::shared_ptr<NativeScript>()>;
 
     // Returns false (and keeps the first factory) when the name is taken.

@@ -2,7 +2,7 @@
 // drawn as background and used for image-based lighting.
 #pragma once
 
-#include "engine/scene/Component.h"
+#include "engine/core/Component.h"
 
 namespace OrbEngine {
 

@@ -10,7 +10,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/scene/Component.h"
+#include "engine/core/Component.h"
 
 namespace OrbEngine {
 

@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/Assets.h"
-#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/ui/Font.h"
@@ -40,7 +39,7 @@ bool ProfilerOverlay::show() {
             fontMissingReported = true;
             return false;
         }
-        font = EngineContext::get().resourceManager->get<Font>(FontName);
+        font = ResourceManager::current().get<Font>(FontName);
         UiRect& panel = canvas.createRect("panel");
         panel.left = panel.top = UiLength{Margin, LengthUnit::Pixels};
         panel.xAlign = HorizontalAlignment::Left;

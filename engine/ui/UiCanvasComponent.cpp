@@ -9,13 +9,12 @@
 #include <pugixml.hpp>
 
 #include "engine/core/Assets.h"
-#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
-#include "engine/scene/Scene.h"
+#include "engine/renderer/UiBatch.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/UiBatch.h"
 
 namespace OrbEngine {
 
@@ -139,7 +138,7 @@ public:
         const std::string name = element.attribute("texture").as_string();
         if (name.empty())
             return nullptr;
-        ResourceManager& cache = *EngineContext::get().resourceManager;
+        ResourceManager& cache = ResourceManager::current();
         const std::string path = gamePath(name);
         if (rectangleOptions && !cache.has<Texture2D>(path))
             cache.add(path, std::make_unique<Texture2D>(path, false, TextureWrap::Repeat,
@@ -227,7 +226,7 @@ void UiCanvasComponent::load(const pugi::xml_node& canvas) {
             const std::string font = xml.attribute("font").as_string();
             if (font.empty())
                 FatalError("UIText: Font must be set!");
-            text.font = EngineContext::get().resourceManager->get<Font>(font);
+            text.font = ResourceManager::current().get<Font>(font);
         }
     }
 }
@@ -254,7 +253,7 @@ std::optional<std::string> UiCanvasComponent::check(const pugi::xml_node& canvas
             const std::string font = child.attribute("font").as_string();
             if (font.empty())
                 xml.record(fmt::format("UI element \"{0}\": no font (UIText: Font must be set!)", id));
-            else if (!EngineContext::get().resourceManager->has<Font>(font) &&
+            else if (!ResourceManager::current().has<Font>(font) &&
                      !std::filesystem::is_regular_file(gamePath(font)))
                 xml.record(
                     fmt::format("UI element \"{0}\": font \"{1}\" does not exist", id, gamePath(font)));
@@ -286,11 +285,80 @@ std::optional<std::string> UiCanvasComponent::check(const pugi::xml_node& canvas
     return std::nullopt;
 }
 
-UiCanvasComponent& Scene::createCanvas(Entity entity, const pugi::xml_node& element) {
-    UiCanvasComponent component;
-    component.entity = entity;
-    component.load(element);
-    return components->add(std::move(component));
+namespace {
+
+// The slot of a GL texture name in a batch's slot list, appended when new. The count may end
+// one above the limit; the caller's check turns that into the fatal error.
+template <std::size_t N>
+float slotOf(uint32_t name, std::array<uint32_t, N>& slots, uint32_t& count) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (slots[i] == name)
+            return static_cast<float>(i);
+    slots[count] = name;
+    return static_cast<float>(count++);
+}
+
+// The indices of the whole quads among `vertexCount` vertices.
+uint32_t quadIndices(std::size_t vertexCount) {
+    return static_cast<uint32_t>(vertexCount / 4 * 6);
+}
+
+} // namespace
+
+void UiCanvasComponent::addToBatches(Renderer& renderer) {
+    UiCanvasComponent& canvas = *this;
+    UiBatch* batch = nullptr;
+    int32_t batchZ = 0;
+    // Elements are separate heap objects visited in hash order, so each visit would start with a
+    // cache miss; fetching a few elements ahead overlaps those misses.
+    auto ahead = canvas.elements.begin();
+    for (int i = 0; i < 4 && ahead != canvas.elements.end(); ++i)
+        ++ahead;
+    for (const auto& [id, element] : canvas.elements) {
+        if (ahead != canvas.elements.end()) {
+            __builtin_prefetch(ahead->second.get());
+            ++ahead;
+        }
+        if (!batch || element->zIndex != batchZ) {
+            batchZ = element->zIndex;
+            batch = &renderer.uiBatch(static_cast<uint32_t>(batchZ));
+        }
+
+        switch (element->type) {
+        case UiElementType::Circle: {
+            const auto& circle = static_cast<const UiCircle&>(*element);
+            const float slot =
+                circle.texture ? slotOf(circle.texture->id, batch->textures, batch->textureCount) : -1.0f;
+            for (const glm::vec4& v : circle.vertexList)
+                batch->circleVertices.push_back(
+                    CircleVertex{v, circle.lineColor, circle.fillColor, circle.size, circle.lineWidth, slot});
+            // Six indices per quad pushed: an element never laid out (a window of size 0) has none.
+            batch->circleIndexCount += quadIndices(circle.vertexList.size());
+            break;
+        }
+        case UiElementType::Rect: {
+            const auto& rect = static_cast<const UiRect&>(*element);
+            const float slot =
+                rect.texture ? slotOf(rect.texture->id, batch->textures, batch->textureCount) : -1.0f;
+            for (const glm::vec4& v : rect.vertexList)
+                batch->rectVertices.push_back(
+                    RectVertex{v, rect.lineColor, rect.fillColor, rect.size, rect.lineWidth, slot});
+            batch->rectIndexCount += quadIndices(rect.vertexList.size());
+            break;
+        }
+        case UiElementType::Text: {
+            const auto& text = static_cast<const UiText&>(*element);
+            if (!text.font)
+                break;
+            const float slot = slotOf(text.font->atlas->id, batch->fonts, batch->fontCount);
+            for (const glm::vec4& v : text.vertexList)
+                batch->textVertices.push_back(TextVertex{v, text.color, slot});
+            batch->textIndexCount += text.indexCount;
+            break;
+        }
+        }
+        checkUiBatchLimits(*batch);
+    }
 }
 
 } // namespace OrbEngine

@@ -13,7 +13,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/scene/Component.h"
+#include "engine/core/Component.h"
+#include "engine/renderer/UiBatch.h"
 #include "engine/ui/UiCircle.h"
 #include "engine/ui/UiElement.h"
 #include "engine/ui/UiRect.h"
@@ -25,12 +26,15 @@ class xml_node;
 
 namespace OrbEngine {
 
-class UiCanvasComponent : public Component {
+class UiCanvasComponent : public Component, public UiCanvasSource {
 public:
     UiCanvasComponent();
     ~UiCanvasComponent() override;
     UiCanvasComponent(UiCanvasComponent&&) noexcept;
     UiCanvasComponent& operator=(UiCanvasComponent&&) noexcept;
+
+    // Adds the laid-out elements to the renderer's batches of their z-indices, in storage order.
+    void addToBatches(Renderer& renderer) override;
 
     // Adds the UiCircle, UiRect and UiText children of a scene file's canvas element, in
     // document order; other children are ignored. A missing or empty id, an id already used,

@@ -3,7 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/MeshVertices.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Components.h"
 #include "tests/support/GLFixture.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/MeshVertices.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/VertexArray.h"
 #include "tests/support/GLFixture.h"

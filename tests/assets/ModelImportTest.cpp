@@ -11,7 +11,7 @@
 #include "tests/support/LogCapture.h"
 
 #include "engine/assets/MeshVertices.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/RenderCommand.h"
 #include "tests/support/GLFixture.h"

@@ -14,7 +14,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/audio/SoundBuffer.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/XMLFile.h"
 #include "engine/platform/Process.h"
 #include "engine/scene/Components.h"

@@ -2,7 +2,7 @@
 
 #include <INIReader.h>
 
-#include "engine/audio/AudioSettings.h"
+#include "engine/core/AudioSettings.h"
 #include "engine/core/Settings.h"
 #include "tests/support/LogCapture.h"
 

@@ -5,7 +5,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/audio/SoundBuffer.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/scene/Components.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SceneFixture.h"

@@ -5,7 +5,7 @@
 #include <sndfile.h>
 
 #include "engine/audio/SoundBuffer.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempAssetDir.h"
 #include "tests/support/WavFile.h"

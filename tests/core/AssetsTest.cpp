@@ -4,10 +4,11 @@
 #include <filesystem>
 
 #include "engine/core/Assets.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/XMLFile.h"
 #include "engine/assets/MeshVertices.h"
+#include "engine/audio/SoundBuffer.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Shader.h"
@@ -77,10 +78,10 @@ TEST(ResourceManager, AddKeepsExistingEntry) {
     EXPECT_EQ(resources.get<XMLFile>("added.xml"), raw);
 }
 
-// Materials point at textures and shaders, meshes at materials: the caches that refer to others
-// are emptied first, and every cache is emptied.
-TEST(ResourceManager, TeardownEmptiesReferrersBeforeWhatTheyReferTo) {
-    const std::vector<const char*>& order = ResourceManager::teardownOrder();
+// Materials point at textures and shaders, meshes at materials: the engine context adds the caches
+// that refer to others after what they refer to, so they are emptied first.
+TEST(ResourceManager, TheEngineEmptiesReferrersBeforeWhatTheyReferTo) {
+    const std::vector<const char*> order = EngineContext::get().resourceManager->teardownOrder();
     auto position = [&](const char* type) {
         const auto it = std::find(order.begin(), order.end(), type);
         EXPECT_NE(it, order.end()) << type;
@@ -90,18 +91,39 @@ TEST(ResourceManager, TeardownEmptiesReferrersBeforeWhatTheyReferTo) {
     for (const char* referred : {typeid(Texture2D).name(), typeid(TextureCube).name(), typeid(Shader).name(),
                                  typeid(ComputeShader).name()})
         EXPECT_LT(position(typeid(Material).name()), position(referred)) << referred;
-    EXPECT_EQ(order.size(), 9u);
+    for (const char* cached : {typeid(XMLFile).name(), typeid(PhysicsMaterial).name(), typeid(Font).name(),
+                               typeid(SoundBuffer).name()})
+        position(cached);
+    EXPECT_EQ(order.size(), 10u);
+}
 
+namespace {
+std::vector<int> released;
+struct Older {
+    ~Older() { released.push_back(1); }
+};
+struct Newer {
+    ~Newer() { released.push_back(2); }
+};
+} // namespace
+
+TEST(ResourceManager, EmptiesTheNewestCacheFirstAndEveryCache) {
+    released.clear();
     auto resources = std::make_unique<ResourceManager>();
-    std::vector<std::weak_ptr<IResourceMap>> maps = {
-        resources->getMap<XMLFile>(),     resources->getMap<MeshVertices>(),
-        resources->getMap<Shader>(),      resources->getMap<ComputeShader>(),
-        resources->getMap<Material>(),    resources->getMap<Texture2D>(),
-        resources->getMap<TextureCube>(), resources->getMap<PhysicsMaterial>(),
-        resources->getMap<Font>()};
+    resources->addCache<Older>();
+    resources->addCache<Newer>();
+    resources->add<Older>("older", std::make_unique<Older>());
+    resources->add<Newer>("newer", std::make_unique<Newer>());
+    std::weak_ptr<IResourceMap> older = resources->getMap<Older>();
     resources.reset();
-    for (std::size_t i = 0; i < maps.size(); ++i)
-        EXPECT_TRUE(maps[i].expired()) << i;
+    EXPECT_EQ(released, (std::vector<int>{2, 1}));
+    EXPECT_TRUE(older.expired());
+}
+
+TEST(ResourceManagerDeathTest, ASecondCacheOfOneTypeIsFatal) {
+    ResourceManager resources;
+    resources.addCache<XMLFile>();
+    EXPECT_DEATH(resources.addCache<XMLFile>(), "Two resource caches for type");
 }
 
 TEST(XMLFile, MalformedFileGivesPartialDocument) {

@@ -3,7 +3,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/XMLFile.h"
 #include "engine/platform/Window.h"
 #include "engine/renderer/Texture.h"
@@ -70,10 +70,16 @@ int GameFixture::soundCount(const std::string& name) const {
     return count;
 }
 
-OrbEngine::Scene& GameFixture::scene() { return *app->sceneManager->activeScene; }
+OrbEngine::Scene& GameFixture::scene() {
+    return *app->sceneManager->activeScene;
+}
 
-void GameFixture::keyDown(int key) { app->window->onKey(key, GLFW_PRESS, 0); }
-void GameFixture::keyUp(int key) { app->window->onKey(key, GLFW_RELEASE, 0); }
+void GameFixture::keyDown(int key) {
+    app->window->onKey(key, GLFW_PRESS, 0);
+}
+void GameFixture::keyUp(int key) {
+    app->window->onKey(key, GLFW_RELEASE, 0);
+}
 
 void GameFixture::click(float x, float y, int button) {
     app->window->onCursorPos(x, y);
@@ -81,8 +87,12 @@ void GameFixture::click(float x, float y, int button) {
     app->window->onMouseButton(button, GLFW_RELEASE);
 }
 
-void GameFixture::moveMouse(float x, float y) { app->window->onCursorPos(x, y); }
+void GameFixture::moveMouse(float x, float y) {
+    app->window->onCursorPos(x, y);
+}
 
-void GameFixture::scroll(float dy) { app->window->onScroll(0.0, dy); }
+void GameFixture::scroll(float dy) {
+    app->window->onScroll(0.0, dy);
+}
 
 } // namespace OrbTest

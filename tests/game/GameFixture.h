@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/core/Application.h"
+#include "engine/app/Application.h"
 #include "engine/scene/Scene.h"
 
 namespace OrbTest {

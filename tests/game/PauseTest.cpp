@@ -6,7 +6,7 @@
 #include <GLFW/glfw3.h>
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsController.h"
 #include "engine/physics/PhysicsScene.h"

@@ -5,7 +5,7 @@
 
 #include <glm/trigonometric.hpp>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/scene/ScriptRegistry.h"
 
 using namespace OrbEngine;

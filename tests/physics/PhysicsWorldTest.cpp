@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/XMLFile.h"
 #include "engine/physics/PhysicsCore.h"
 #include "engine/physics/PhysicsMaterial.h"
@@ -25,7 +25,7 @@ TEST_P(AccumulatorTest, RunsWholeFixedStepsAndKeepsTheRest) {
     withScript(entity(glm::vec3(0.0f)));
     for (int expected : c.stepsPerFrame) {
         fixedUpdates = 0;
-        EXPECT_EQ(scene->physicsScene->step(c.frameTime, *scene), expected > 0);
+        EXPECT_EQ(scene->physicsScene->step(c.frameTime), expected > 0);
         EXPECT_EQ(fixedUpdates, expected);
     }
     EXPECT_NEAR(scene->physicsScene->accumulator, c.remainder, 1e-6f);
@@ -38,14 +38,14 @@ INSTANTIATE_TEST_SUITE_P(Frames, AccumulatorTest,
 TEST_F(PhysicsTest, AStallIsNotCaughtUpForEver) {
     withScript(entity(glm::vec3(0.0f)));
     fixedUpdates = 0;
-    scene->physicsScene->step(10.0f, *scene); // ten seconds without a frame
+    scene->physicsScene->step(10.0f); // ten seconds without a frame
     EXPECT_EQ(fixedUpdates, 4);
     // Afterwards the world is back to one step a frame within a few frames; the ten seconds are
     // not replayed at four steps a frame for the next 150 frames.
     int steps = 0;
     for (int frame = 0; frame < 20; ++frame) {
         fixedUpdates = 0;
-        scene->physicsScene->step(Step, *scene);
+        scene->physicsScene->step(Step);
         steps += fixedUpdates;
         EXPECT_LE(scene->physicsScene->accumulator, 4.0f * Step + 1e-6f) << frame;
     }

@@ -2,7 +2,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/physics/bullet/PhysicsSdk.h"
 #include "tests/physics/PhysicsFixture.h"
 #include "tests/support/SceneFixture.h"

@@ -10,8 +10,8 @@
 #include <GLFW/glfw3.h>
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/core/Application.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/Application.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/XMLFile.h"
 #include "engine/platform/Window.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/assets/MeshVertices.h"
-#include "engine/core/Application.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/Application.h"
+#include "engine/app/EngineContext.h"
 #include "engine/renderer/RenderCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Components.h"
@@ -76,7 +76,7 @@ TEST_F(DebugOverlays, OffSubmitsNothingAndBuildsNoOutlineMesh) {
 }
 
 TEST_F(DebugOverlays, CollidersShowGreenThroughWalls) {
-    app->debugShowPhysicsColliders = true;
+    renderer->debugSwitches.colliders = true;
     RenderCommand::resetPassStats();
     const OrbTest::Image image = frame();
     if (const char* dir = std::getenv("ORB_TEST_IMAGES"))
@@ -93,7 +93,7 @@ TEST_F(DebugOverlays, CollidersShowGreenThroughWalls) {
 }
 
 TEST_F(DebugOverlays, NormalsShowRedAndAreHiddenByWalls) {
-    app->debugShowNormals = true;
+    renderer->debugSwitches.normals = true;
     const OrbTest::Image image = frame();
     if (const char* dir = std::getenv("ORB_TEST_IMAGES"))
         image.save(std::string(dir) + "/NormalsShowRed.png");
@@ -101,7 +101,7 @@ TEST_F(DebugOverlays, NormalsShowRedAndAreHiddenByWalls) {
     // The cube behind the wall (x 100..130 on screen; the wall covers 4..160) has normals too;
     // none of them may show through the wall.
     EXPECT_EQ(countPixels(image, 90, 140, red), 0) << "normals behind the wall";
-    app->debugShowNormals = false;
+    renderer->debugSwitches.normals = false;
     EXPECT_EQ(countPixels(frame(), 0, 320, red), 0);
 }
 
@@ -118,7 +118,7 @@ TEST_F(DebugOverlays, LinesDrawOnlyWithTheSetting) {
         return OrbTest::readWindow();
     };
     EXPECT_EQ(countPixels(withLines(), 0, 320, green), 0) << "debug_render_lines is off";
-    app->debugRenderLines = true;
+    renderer->debugSwitches.lines = true;
     RenderCommand::resetPassStats();
     const OrbTest::Image image = withLines();
     EXPECT_GT(countPixels(image, 0, 320, green), 100) << "a green line across the view";

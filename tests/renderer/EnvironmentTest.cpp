@@ -5,7 +5,7 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/platform/Process.h"
 #include "engine/renderer/Environment.h"
 #include "engine/renderer/Renderer.h"

@@ -3,7 +3,7 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/XMLFile.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/RenderCommand.h"

@@ -4,8 +4,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/MeshVertices.h"
-#include "engine/core/Application.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/Application.h"
+#include "engine/app/EngineContext.h"
 #include "engine/renderer/Framebuffer.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/RenderCommand.h"
@@ -563,7 +563,7 @@ TEST_F(RendererTest, BloomOffAddsNoGlow) {
     const glm::ivec2 beside = pixelOf(*scene, {0.8f, 0, 0});
     EXPECT_GT(render(*scene).luminance(beside.x, beside.y), 0.05f) << "glow with bloom on";
     // Off, the bloom textures still hold the last frame's glow (or nothing defined after a resize).
-    app->enableBloom = false;
+    renderer->bloomEnabled = false;
     RenderCommand::resetPassStats();
     const OrbTest::Image off = render(*scene);
     EXPECT_LT(off.luminance(beside.x, beside.y), 0.01f);

@@ -6,7 +6,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/renderer/Shader.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/LogCapture.h"
@@ -219,6 +219,8 @@ int errorLines(const OrbTest::LogCapture& log) {
 struct ShaderReloadTest : ::testing::Test {
     void SetUp() override {
         OrbTest::glWindow();
+        resources.addCache<Shader>();
+        resources.addCache<ComputeShader>();
         dir.write("assets/engine/shaders/probe_vertex.glsl", probeVertex);
         dir.write("assets/engine/shaders/probe_fragment.glsl", probeFragment);
         dir.write("assets/engine/shaders/probeColor.glsl", colorFunction("1.0, 0.0, 0.0"));

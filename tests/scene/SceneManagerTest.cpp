@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/XMLFile.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/NativeScript.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScriptRegistry.h"

@@ -1,8 +1,10 @@
-// Test entry point: death tests run in a fresh process ("threadsafe" style), and the engine
-// log is mirrored to standard error so death-test expectations can match fatal messages.
+// Test entry point: death tests run in a fresh process ("threadsafe" style), the engine log is
+// mirrored to standard error so death-test expectations can match fatal messages, and the engine
+// context is created first.
 #include <gtest/gtest.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include "engine/app/EngineContext.h"
 #include "engine/core/Log.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +16,8 @@ int main(int argc, char** argv) {
     errors->set_level(spdlog::level::err);
     logger->sinks().push_back(errors);
     logger->set_pattern("[%H:%M:%S][%n][%l]: %v", spdlog::pattern_time_type::local);
+    // As in the game, the engine context exists before anything uses the caches, the physics
+    // core or the script registry.
+    OrbEngine::EngineContext::get();
     return RUN_ALL_TESTS();
 }

@@ -7,7 +7,7 @@
 #include <glm/common.hpp>
 #include <pugixml.hpp>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/renderer/Texture.h"
 #include "engine/ui/Font.h"

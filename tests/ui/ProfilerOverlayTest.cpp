@@ -6,7 +6,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/Application.h"
+#include "engine/app/Application.h"
 #include "engine/renderer/RenderCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -66,8 +66,8 @@ protected:
     void SetUp() override {
         OrbTest::glWindow(Width, Height);
         renderer = std::make_unique<Renderer>(Width, Height);
-        // The scene submits the overlay of the application when it is shown (no window of its own
-        // is needed for that).
+        // The application hands the scene its overlay while it is shown (no window of its own is
+        // needed for that).
         app = std::make_unique<Application>("no/such/settings.ini");
         app->profiler = std::make_unique<ProfilerOverlay>();
         ASSERT_TRUE(app->profiler->show());
@@ -78,7 +78,9 @@ protected:
     // `now` moves on by more than the overlay's refresh interval, so the text is new every frame.
     OrbTest::Image frame(Scene& scene) {
         RenderCommand::resetPassStats();
-        OrbTest::Image image = OrbTest::renderScene(scene, *renderer);
+        scene.update(Timestep(0.0f));
+        scene.render(*renderer, &app->profiler->canvas);
+        OrbTest::Image image = OrbTest::readWindow();
         now += 0.6;
         app->profiler->record({.update = 0.25, .render = 1.5}, RenderCommand::passStats(), now, Width,
                               Height);

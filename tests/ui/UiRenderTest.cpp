@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/renderer/RenderCommand.h"
 #include "engine/renderer/Renderer.h"

@@ -35,8 +35,8 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
-#include "engine/core/Application.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/Application.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsScene.h"

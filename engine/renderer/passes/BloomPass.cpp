@@ -4,7 +4,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/renderer/Framebuffer.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Shader.h"
@@ -34,7 +34,7 @@ BloomPass::BloomPass(uint32_t width, uint32_t height) {
     spec.existingColorTexture = levels[0]->id;
     target = std::make_unique<Framebuffer>(spec);
 
-    ResourceManager& resources = *EngineContext::get().resourceManager;
+    ResourceManager& resources = ResourceManager::current();
     downPass.name = upPass.name = "bloom";
     downPass.shader = resources.get<Shader>("bloomDownSample");
     downPass.framebuffer = target.get();

@@ -2,7 +2,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/renderer/FrameData.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Shader.h"
@@ -12,7 +12,7 @@ namespace OrbEngine {
 
 namespace {
 Shader* program(const char* name) {
-    return EngineContext::get().resourceManager->get<Shader>(name);
+    return ResourceManager::current().get<Shader>(name);
 }
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "engine/renderer/passes/DepthPrePass.h"
 
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/renderer/FrameData.h"
 #include "engine/renderer/Framebuffer.h"
 #include "engine/renderer/Material.h"
@@ -16,7 +16,7 @@ DepthPrePass::DepthPrePass(uint32_t width, uint32_t height) {
     spec.depthAttachment = true;
     target = std::make_unique<Framebuffer>(spec);
     pass.name = "predepth";
-    pass.shader = EngineContext::get().resourceManager->get<Shader>("preDepth");
+    pass.shader = ResourceManager::current().get<Shader>("preDepth");
     pass.framebuffer = target.get();
     pass.clearDepth = true;
     depthOnly = std::make_unique<Material>("EmptyMaterial");

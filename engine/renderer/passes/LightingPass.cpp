@@ -5,7 +5,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/platform/GLContext.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/FrameData.h"
@@ -26,7 +26,7 @@ LightingPass::LightingPass(uint32_t width, uint32_t height, uint32_t depthTextur
     spec.existingDepthTexture = depthTexture;
     target = std::make_unique<Framebuffer>(spec);
     pass.name = "lighting";
-    pass.shader = EngineContext::get().resourceManager->get<Shader>("pbr");
+    pass.shader = ResourceManager::current().get<Shader>("pbr");
     pass.framebuffer = target.get();
     pass.clearColor = true;
     pass.depthWrite = false;

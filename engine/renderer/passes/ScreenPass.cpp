@@ -1,6 +1,6 @@
 #include "engine/renderer/passes/ScreenPass.h"
 
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/renderer/Framebuffer.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Shader.h"
@@ -15,7 +15,7 @@ ScreenPass::ScreenPass(uint32_t width, uint32_t height) {
     spec.isDefaultTarget = true;
     windowTarget = std::make_unique<Framebuffer>(spec);
     pass.name = "screen";
-    pass.shader = EngineContext::get().resourceManager->get<Shader>("screen");
+    pass.shader = ResourceManager::current().get<Shader>("screen");
     pass.framebuffer = windowTarget.get();
     pass.clearColor = pass.clearDepth = true;
     pass.depthTest = false;

@@ -4,7 +4,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/platform/GLContext.h"
 #include "engine/renderer/FrameData.h"
 #include "engine/renderer/Framebuffer.h"
@@ -42,7 +42,7 @@ ShadowPass::ShadowPass(int32_t texels) : resolution(texels) {
         spec.existingDepthLayer = layer;
         layers[static_cast<std::size_t>(layer)] = std::make_unique<Framebuffer>(spec);
     }
-    Shader* program = EngineContext::get().resourceManager->get<Shader>("dirShadowMap");
+    Shader* program = ResourceManager::current().get<Shader>("dirShadowMap");
     pass.name = "shadow";
     pass.shader = program;
     pass.clearDepth = true;

@@ -2,7 +2,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/platform/GLContext.h"
 #include "engine/renderer/FrameData.h"
 #include "engine/renderer/Shader.h"
@@ -32,7 +32,7 @@ void SkinningPass::uploadBones(std::size_t job, const std::vector<glm::mat4>& bo
 void SkinningPass::execute(const std::vector<SkinningJob>& jobs) {
     if (jobs.empty())
         return;
-    ComputeShader* skinning = EngineContext::get().resourceManager->get<ComputeShader>("skinning");
+    ComputeShader* skinning = ResourceManager::current().get<ComputeShader>("skinning");
     glUseProgram(skinning->program);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, boneBuffer);
     const GLint componentIndex = skinning->uniformLocation("u_ComponentIndex");

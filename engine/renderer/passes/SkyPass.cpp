@@ -2,7 +2,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/EngineContext.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/renderer/FrameData.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Shader.h"
@@ -12,7 +12,7 @@ namespace OrbEngine {
 
 SkyPass::SkyPass(Framebuffer& target) {
     pass.name = "sky";
-    pass.shader = EngineContext::get().resourceManager->get<Shader>("skybox");
+    pass.shader = ResourceManager::current().get<Shader>("skybox");
     pass.framebuffer = &target;
     pass.depthFunction = GL_LEQUAL;
     material = std::make_unique<Material>("skyboxMaterial");

@@ -9,19 +9,18 @@
 #include <vector>
 
 #include "engine/renderer/RenderCommand.h"
-#include "engine/ui/UiBatch.h"
+#include "engine/renderer/UiBatch.h"
 
 namespace OrbEngine {
 
 class Framebuffer;
-class UiCanvasComponent;
 
 class UiPass {
 public:
     explicit UiPass(Framebuffer& windowTarget); // must outlive the pass
 
-    // Adds the canvas's laid-out elements to the batches of their z-indices.
-    void collect(UiCanvasComponent& canvas, std::map<uint32_t, UiBatch>& batches);
+    // The batch of a z-index in `batches`, added (with storage kept from earlier frames) when new.
+    UiBatch& batchFor(std::map<uint32_t, UiBatch>& batches, uint32_t zIndex);
     // Draws every batch in z order and empties the map (its batches' storage is kept).
     void execute(std::map<uint32_t, UiBatch>& batches);
 

@@ -1,35 +1,31 @@
-#include "engine/core/Application.h"
+#include "engine/app/Application.h"
 
 #include <chrono>
 
 #include <INIReader.h>
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/core/EngineContext.h"
+#include "engine/app/EngineContext.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Console.h"
 #include "engine/platform/Event.h"
 #include "engine/platform/GLContext.h"
+#include "engine/platform/KeyCodes.h"
 #include "engine/platform/Memory.h"
 #include "engine/platform/Window.h"
 #include "engine/renderer/RenderCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Shader.h"
+#include "engine/renderer/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/ProfilerOverlay.h"
 
 namespace OrbEngine {
 
-namespace {
-double libraryTime() {
-    return glfwGetTime();
-}
-} // namespace
-
 Application::Application(const std::string& settingsPath) {
-    clock = libraryTime;
+    setFatalErrorPause(Console::pause);
+    clock = Window::clockSeconds;
     running = true;
     frameTime = 0.0f;
     lastFrameTime = now();
@@ -38,8 +34,10 @@ Application::Application(const std::string& settingsPath) {
 }
 
 Application::~Application() {
-    if (instance == this)
+    if (instance == this) {
         instance = nullptr;
+        setMaterialAnisotropy(1.0f);
+    }
 }
 
 Application* Application::get() {
@@ -63,6 +61,7 @@ void Application::init(const EngineSettings& values) {
     shadowMapResolution = loadedSettings.shadowMapResolution;
     enableBloom = loadedSettings.enableBloom;
     renderScale = loadedSettings.renderScale;
+    setMaterialAnisotropy(anisotropicFiltering);
 
     Memory::reuseLargeBlocks();
     window = std::make_unique<Window>(loadedSettings.window, [this](Event& event) { onEvent(event); });
@@ -80,8 +79,9 @@ void Application::init(const EngineSettings& values) {
     EngineContext::get().audio->open(loadedSettings.audio);
     sceneManager->loadScene(loadedSettings.startScene);
 
-    renderer = std::make_unique<Renderer>(static_cast<uint32_t>(window->width),
-                                          static_cast<uint32_t>(window->height), renderScale);
+    renderer =
+        std::make_unique<Renderer>(static_cast<uint32_t>(window->width),
+                                   static_cast<uint32_t>(window->height), renderScale, shadowMapResolution);
 }
 
 void Application::applyPendingScene() {
@@ -98,8 +98,13 @@ void Application::runFrame() {
         const auto start = Clock::now();
         scene->update(Timestep(frameTime));
         const auto updated = Clock::now();
-        if (drawFrames)
-            scene->render(*renderer);
+        if (drawFrames) {
+            renderer->bloomEnabled = enableBloom;
+            renderer->debugSwitches = {.colliders = debugShowPhysicsColliders,
+                                       .normals = debugShowNormals,
+                                       .lines = debugRenderLines};
+            scene->render(*renderer, profiler && profiler->visible() ? &profiler->canvas : nullptr);
+        }
         const auto rendered = Clock::now();
         lastFrameTimings.updateMilliseconds =
             std::chrono::duration<double, std::milli>(updated - start).count();
@@ -188,19 +193,19 @@ void Application::onEvent(Event& event) {
         }
     });
     dispatchEvent<KeyPressedEvent>(event, [this](KeyPressedEvent& e) {
-        if (e.key == GLFW_KEY_F1) {
+        if (e.key == Key::F1) {
             debugShowPhysicsColliders = !debugShowPhysicsColliders;
             e.handled = true;
-        } else if (e.key == GLFW_KEY_F2) {
+        } else if (e.key == Key::F2) {
             debugShowNormals = !debugShowNormals;
             e.handled = true;
-        } else if (e.key == GLFW_KEY_F4) {
+        } else if (e.key == Key::F4) {
             toggleProfiler();
             e.handled = true;
-        } else if (e.key == GLFW_KEY_F5) {
+        } else if (e.key == Key::F5) {
             reloadShaders();
             e.handled = true;
-        } else if (e.key == GLFW_KEY_F6) {
+        } else if (e.key == Key::F6) {
             reloadScene();
             e.handled = true;
         }

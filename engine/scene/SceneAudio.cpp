@@ -3,14 +3,11 @@
 // sources.
 #include <cmath>
 
-#include <AL/al.h>
 #include <glm/geometric.hpp>
 
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/audio/SoundBuffer.h"
-#include "engine/audio/SourceSettings.h"
 #include "engine/core/Assets.h"
-#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/scene/CameraComponent.h"
@@ -55,7 +52,7 @@ AudioSourceComponent& Scene::createComponent(Entity entity, const AudioSourceDes
     if (desc.assetFile.empty()) {
         ORB_ERROR("{0}: no sound file given; it plays nothing", where("asset-file"));
     } else {
-        component.sound = EngineContext::get().resourceManager->get<SoundBuffer>(gamePath(desc.assetFile));
+        component.sound = ResourceManager::current().get<SoundBuffer>(gamePath(desc.assetFile));
         if (component.spatial && component.sound->channels == 2) {
             ORB_ERROR("{0} \"{1}\": a stereo sound cannot be placed in space; playing it unpositioned",
                       where("asset-file"), desc.assetFile);
@@ -83,36 +80,8 @@ void Scene::updateAudio() {
     }
 
     auto& transforms = view<TransformComponent>();
-    for (AudioSourceComponent& source : view<AudioSourceComponent>()) {
-        if (!audio->isCurrent(source.voice)) {
-            source.voice = {};
-            if (source.voiceUnavailable)
-                continue;
-            const uint32_t buffer = source.sound->deviceBuffer();
-            if (buffer != 0)
-                source.voice = audio->createVoice();
-            if (!source.voice) {
-                source.voiceUnavailable = true;
-                continue;
-            }
-            alSourcei(source.voice.source, AL_BUFFER, static_cast<ALint>(buffer));
-        }
-        const SoundDesc desc{
-            .volume = source.volume,
-            .pitch = source.pitch,
-            .spatial = source.spatial,
-            .position = glm::vec3(transforms.get(source.entity).worldMatrix[3]),
-            .minDistance = source.minDistance,
-            .maxDistance = source.maxDistance,
-        };
-        applySoundDesc(source.voice.source, desc);
-        alSourcei(source.voice.source, AL_LOOPING, source.loop ? AL_TRUE : AL_FALSE);
-        if (source.playRequested) {
-            source.playRequested = false;
-            alSourceRewind(source.voice.source);
-            alSourcePlay(source.voice.source);
-        }
-    }
+    for (AudioSourceComponent& source : view<AudioSourceComponent>())
+        source.update(*audio, glm::vec3(transforms.get(source.entity).worldMatrix[3]));
 }
 
 } // namespace OrbEngine

@@ -1,4 +1,4 @@
-#include "engine/audio/AudioSettings.h"
+#include "engine/core/AudioSettings.h"
 
 #include <algorithm>
 #include <cctype>

@@ -26,7 +26,7 @@ public:
     std::unique_ptr<ScriptRegistry> scriptRegistry;
     std::unique_ptr<PhysicsCore> physics;
     // Every random choice of the game and its scripts draws from here (seeded with runSeed()).
-    Random random{runSeed()};
+    Random& random = gameRandom();
     // Closed until the application opens it.
     std::unique_ptr<AudioDevice> audio;
 

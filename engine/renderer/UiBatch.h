@@ -55,6 +55,22 @@ struct UiBatch {
     uint32_t fontCount = 0;
 };
 
+// Fatal when a batch holds more than a kind's indices, textures or fonts can carry (the messages
+// name the kind). Run after each element is added, before the next can overflow the slot lists.
+void checkUiBatchLimits(const UiBatch& batch);
+
+class Renderer;
+
+// What Renderer::submitCanvas takes: a UI canvas, which adds its laid-out elements to the
+// renderer's batch of each element's z-index (Renderer::uiBatch).
+class UiCanvasSource {
+public:
+    virtual void addToBatches(Renderer& renderer) = 0;
+
+protected:
+    ~UiCanvasSource() = default;
+};
+
 struct RenderPass;
 
 // Draws one batch with the UI passes: its textures bound to units 0.., circles, rectangles,

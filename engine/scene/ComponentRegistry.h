@@ -1,0 +1,116 @@
+// The component types scenes hold. Each type is registered once with the element that names it in
+// scene files and the reader that turns that element into the component; registration gives it
+// its store index. The engine's own types are registered on first use (registerComponentTypes in
+// SceneLoader.cpp); a module above the engine adds its own with add(), at any time before a scene
+// file names them. Adding a component type is its class plus one add() with its reader.
+//
+// add() invalidates the ComponentType pointers handed out before it. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/Entity.h"
+#include "engine/scene/ComponentArray.h"
+
+namespace pugi {
+class xml_node;
+}
+
+namespace OrbEngine {
+
+class Scene;
+
+// One component element of a scene file on its way to becoming a component, as its reader sees it.
+// While a file is only checked (a reload's dry run) `scene` is null: the reader then creates
+// nothing and reports what it finds wrong with fail().
+class ComponentElement {
+public:
+    ComponentElement(Scene* scene, Entity entity, const pugi::xml_node& element, void* load)
+        : scene(scene), entity(entity), element(element), load(load) {}
+
+    // Attribute values with the scene file's rules: a missing attribute gives the fallback, a value
+    // that does not parse fails the load, naming the file, the element, the attribute and the value.
+    std::string string(const char* name, const std::string& fallback) const;
+    float number(const char* name, float fallback) const;
+    bool boolean(const char* name, bool fallback) const;
+    glm::vec3 vector(const char* name, const char* fallbackText) const;
+    // Ends the load with the problem (or keeps it as a check's first problem), after the file, the
+    // entity and the element.
+    void fail(const std::string& problem) const;
+
+    Scene* const scene;
+    const Entity entity;
+    const pugi::xml_node& element;
+    void* const load; // the loader's walk over the file
+};
+using ComponentReader = void (*)(ComponentElement& element);
+
+struct ComponentType {
+    std::string elementName; // the scene file's element; empty for types made only in code
+    ComponentReader read = nullptr;
+    std::unique_ptr<IComponentArray> (*makeStore)() = nullptr;
+    const char* typeName = ""; // for messages
+};
+
+template <typename T>
+struct ComponentTypeIndex {
+    static inline std::size_t value = std::numeric_limits<std::size_t>::max();
+};
+
+class ComponentRegistry {
+public:
+    // The registry, holding every engine component type from the first call on.
+    static ComponentRegistry& get();
+
+    // Registers T as the next type; a type registered twice, or a second type under one element
+    // name, is fatal.
+    template <typename T>
+    void add(std::string elementName, ComponentReader read) {
+        if (ComponentTypeIndex<T>::value != std::numeric_limits<std::size_t>::max())
+            fatalTwice(typeid(T).name());
+        ComponentTypeIndex<T>::value = types.size();
+        addType(ComponentType{std::move(elementName), read,
+                              [] { return std::unique_ptr<IComponentArray>(new ComponentArray<T>()); },
+                              typeid(T).name()});
+    }
+
+    const std::vector<ComponentType>& all() const { return types; }
+    // The type a scene-file element names, or null. Valid until the next add().
+    const ComponentType* byElement(std::string_view elementName) const;
+
+private:
+    void addType(ComponentType type);
+    [[noreturn]] static void fatalTwice(const char* typeName);
+
+    std::vector<ComponentType> types; // in registration order: the store index
+    std::unordered_map<std::string, std::size_t> elements;
+};
+
+// Fills the registry with the engine's component types (the order is the order an entity's
+// components are removed in, after its script).
+void registerComponentTypes(ComponentRegistry& registry);
+
+// The store index of T. Fatal, naming the type, when T was never registered.
+[[noreturn]] void unregisteredComponentType(const char* typeName);
+template <typename T>
+std::size_t componentIndex() {
+    const std::size_t index = ComponentTypeIndex<T>::value;
+    if (index != std::numeric_limits<std::size_t>::max()) [[likely]]
+        return index;
+    ComponentRegistry::get();
+    if (ComponentTypeIndex<T>::value == std::numeric_limits<std::size_t>::max())
+        unregisteredComponentType(typeid(T).name());
+    return ComponentTypeIndex<T>::value;
+}
+
+} // namespace OrbEngine
