@@ -1,6 +1,7 @@
-// The operating system's processes, as the tools and tests use them: this process's id, the path of
-// its executable and its environment, and child processes whose output is read back. One branch
-// for POSIX systems and one for Windows; nothing above this layer sees fork, pipes or handles.
+// The operating system's processes: this process's id, the path of its executable and its
+// environment, and child processes whose output is read back (the tests start the game and the
+// tools this way). One branch for POSIX systems and one for Windows; nothing above this layer
+// sees fork, pipes or process handles.
 // A ChildProcess owns the child's handle and the read end of its output; destroying it while the
 // child still runs kills the child and waits for it.
 #pragma once
