@@ -29,11 +29,14 @@ bool stdoutIsTerminal() {
 }
 
 void pause() {
-#if defined(_WIN32)
-    std::system("pause");
-#else
     if (!stdinIsTerminal())
         return;
+#if defined(_WIN32)
+    // The console's own prompt. Our buffered output goes first: the prompt comes from another
+    // process writing to the same console.
+    std::fflush(stdout);
+    std::system("pause");
+#else
     std::fputs("Press any key to continue . . .", stdout);
     std::fflush(stdout);
     termios saved{};

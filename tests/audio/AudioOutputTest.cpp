@@ -11,13 +11,12 @@
 #include <fstream>
 #include <thread>
 
-#include <unistd.h>
-
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/audio/SoundBuffer.h"
 #include "engine/app/EngineContext.h"
 #include "engine/core/XMLFile.h"
+#include "engine/platform/Process.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/support/LogCapture.h"
@@ -36,7 +35,8 @@ constexpr double Silence = 0.002;      // RMS below this is silence
 constexpr double Audible = 0.02;       // RMS above this is the tone
 
 std::filesystem::path outputFolder() {
-    return std::filesystem::temp_directory_path() / ("orb-audio-output-" + std::to_string(getpid()));
+    return std::filesystem::temp_directory_path() /
+           ("orb-audio-output-" + std::to_string(Process::currentId()));
 }
 
 class AudioOutput : public ::testing::Test {
@@ -47,8 +47,8 @@ protected:
         std::ofstream(config) << "[general]\ndrivers = wave\n[wave]\nfile = "
                               << (outputFolder() / "out.wav").string() << "\n";
         // The test environment selects the null output; this process writes a file instead.
-        unsetenv("ALSOFT_DRIVERS");
-        setenv("ALSOFT_CONF", config.c_str(), 1);
+        Process::unsetEnvironment("ALSOFT_DRIVERS");
+        Process::setEnvironment("ALSOFT_CONF", config.string());
     }
     static void TearDownTestSuite() {
         std::error_code ignored;

@@ -31,7 +31,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -40,11 +39,7 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "engine/platform/Process.h"
 #include "tests/support/CorpusText.h"
 #include "tests/support/Process.h"
 
@@ -211,8 +206,9 @@ class CaseFolder {
 public:
     explicit CaseFolder(const Case& c) {
         static int counter = 0;
-        root = fs::temp_directory_path() /
-               ("orb-bad-input-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        root =
+            fs::temp_directory_path() / ("orb-bad-input-" + std::to_string(OrbEngine::Process::currentId()) +
+                                         "-" + std::to_string(counter++));
         fs::create_directories(root);
         std::vector<fs::path> touched = caseFiles(c);
         touched.insert(touched.end(), c.removed.begin(), c.removed.end());
@@ -252,46 +248,26 @@ private:
 // as soon as it is up, and again until the game ends.
 OrbTest::ProcessResult runGame() {
     OrbTest::ProcessResult result;
-    int out[2];
-    if (pipe(out) != 0)
+    OrbEngine::Process::ChildProcess game(OrbTest::binPath("orb"), {});
+    if (!game.started())
         return result;
-    const std::string program = OrbTest::binPath("orb");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int devNull = open("/dev/null", O_RDONLY);
-        dup2(devNull, STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        dup2(out[1], STDERR_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
     const auto start = std::chrono::steady_clock::now();
     auto nextClose = start + std::chrono::seconds(1);
-    char buffer[4096];
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         if (now - start > std::chrono::duration<double>(TimeLimitSeconds)) {
             result.timedOut = true;
-            kill(pid, SIGKILL);
+            game.kill();
             break;
         }
-        pollfd pfd{out[0], POLLIN, 0};
-        if (poll(&pfd, 1, 100) > 0) {
-            const ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            result.output.append(buffer, static_cast<std::size_t>(n));
-        }
+        if (!game.readOutput(result.output, 100))
+            break;
         if (now >= nextClose) {
-            OrbTest::runProcess(OrbTest::binPath("orb-wm-close"), {std::to_string(pid)}, 10.0);
+            OrbTest::runProcess(OrbTest::binPath("orb-wm-close"), {std::to_string(game.id())}, 10.0);
             nextClose = now + std::chrono::milliseconds(500);
         }
     }
-    close(out[0]);
-    OrbTest::collectExit(pid, result);
+    OrbTest::collectExit(game, result);
     return result;
 }
 

@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include <epoxy/gl.h>
-#include <unistd.h>
 #include <stb_image_write.h>
 
 #include "engine/app/EngineContext.h"
+#include "engine/platform/Process.h"
 #include "engine/renderer/Environment.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
@@ -21,7 +21,7 @@ namespace {
 // Sky images written below assets/game/ for one test process (sky paths are always relative
 // to it), removed again when the test ends.
 struct TestSkies {
-    const std::string folder = "test-skies-" + std::to_string(getpid());
+    const std::string folder = "test-skies-" + std::to_string(Process::currentId());
     ~TestSkies() { std::filesystem::remove_all("assets/game/" + folder); }
     std::string file(const std::string& name) const { return folder + "/" + name; }
 };

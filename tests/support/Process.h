@@ -1,9 +1,11 @@
-// Runs a program of the build with standard input from /dev/null and collects its standard
+// Runs a program of the build with standard input from the null device and collects its standard
 // output, exit status and whether it died from a signal or ran past its time limit.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "engine/platform/Process.h"
 
 namespace OrbTest {
 
@@ -19,9 +21,9 @@ struct ProcessResult {
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
                          double timeoutSeconds, bool mergeStderr = true);
 
-// Waits for the child `pid` and records how it ended in `result` (exit code, or the signal
-// unless the time limit had already been declared).
-void collectExit(int pid, ProcessResult& result);
+// Waits for `child` and records how it ended in `result` (exit code, or the signal unless the time
+// limit had already been declared).
+void collectExit(OrbEngine::Process::ChildProcess& child, ProcessResult& result);
 
 // Path of an executable in the build's bin folder.
 std::string binPath(const std::string& name);

@@ -3,14 +3,14 @@
 #include <atomic>
 #include <fstream>
 
-#include <unistd.h>
+#include "engine/platform/Process.h"
 
 namespace OrbTest {
 
 TempAssetDir::TempAssetDir() {
     static std::atomic<int> counter{0};
     dir = std::filesystem::temp_directory_path() /
-          ("orb-assets-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+          ("orb-assets-" + std::to_string(OrbEngine::Process::currentId()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(dir / "assets/engine/shaders");
     std::filesystem::create_directories(dir / "assets/game");
     previous = std::filesystem::current_path();

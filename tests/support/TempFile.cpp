@@ -3,14 +3,15 @@
 #include <atomic>
 #include <fstream>
 
-#include <unistd.h>
+#include "engine/platform/Process.h"
 
 namespace OrbTest {
 
 TempFile::TempFile(const std::string& contents, const std::string& suffix) {
     static std::atomic<int> counter{0};
     filePath = (std::filesystem::temp_directory_path() /
-                ("orb-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + suffix))
+                ("orb-test-" + std::to_string(OrbEngine::Process::currentId()) + "-" +
+                 std::to_string(counter++) + suffix))
                    .string();
     std::ofstream out(filePath, std::ios::binary);
     out << contents;

@@ -13,7 +13,7 @@
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <glm/glm.hpp>
-#include <stb/stb_image.h>
+#include <stb_image.h>
 
 #include "AssetGen.h"
 #include "Images.h"

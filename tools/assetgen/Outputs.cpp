@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include <stb/stb_image_write.h>
+#include <stb_image_write.h>
 
 namespace AssetGen {
 
