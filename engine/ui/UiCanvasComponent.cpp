@@ -18,6 +18,18 @@
 
 namespace OrbEngine {
 
+namespace {
+// Asks the processor to start loading what `address` points to; a no-op where the compiler has no
+// such hint (MSVC).
+inline void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+} // namespace
+
 UiCanvasComponent::UiCanvasComponent() = default;
 UiCanvasComponent::~UiCanvasComponent() = default;
 UiCanvasComponent::UiCanvasComponent(UiCanvasComponent&&) noexcept = default;
@@ -65,7 +77,7 @@ void UiCanvasComponent::update(uint32_t width, uint32_t height) {
         ++ahead;
     for (auto& [id, element] : elements) {
         if (ahead != elements.end()) {
-            __builtin_prefetch(ahead->second.get());
+            prefetch(ahead->second.get());
             ++ahead;
         }
         UiElement& e = *element;
@@ -316,7 +328,7 @@ void UiCanvasComponent::addToBatches(Renderer& renderer) {
         ++ahead;
     for (const auto& [id, element] : canvas.elements) {
         if (ahead != canvas.elements.end()) {
-            __builtin_prefetch(ahead->second.get());
+            prefetch(ahead->second.get());
             ++ahead;
         }
         if (!batch || element->zIndex != batchZ) {
