@@ -28,6 +28,22 @@ inline void prefetch(const void* address) {
     (void)address;
 #endif
 }
+
+// Calls visit(element) for every element. Elements are separate heap objects visited in hash
+// order, so each visit would start with a cache miss; fetching a few ahead overlaps those misses.
+template <typename Elements, typename Visit>
+void forEachPrefetched(Elements& elements, Visit&& visit) {
+    auto ahead = elements.begin();
+    for (int i = 0; i < 4 && ahead != elements.end(); ++i)
+        ++ahead;
+    for (auto& entry : elements) {
+        if (ahead != elements.end()) {
+            prefetch(ahead->second.get());
+            ++ahead;
+        }
+        visit(*entry.second);
+    }
+}
 } // namespace
 
 UiCanvasComponent::UiCanvasComponent() = default;
@@ -70,17 +86,7 @@ void UiCanvasComponent::update(uint32_t width, uint32_t height) {
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
 
-    // Elements are separate heap objects visited in hash order; fetching a few ahead overlaps
-    // the cache misses of large canvases.
-    auto ahead = elements.begin();
-    for (int i = 0; i < 4 && ahead != elements.end(); ++i)
-        ++ahead;
-    for (auto& [id, element] : elements) {
-        if (ahead != elements.end()) {
-            prefetch(ahead->second.get());
-            ++ahead;
-        }
-        UiElement& e = *element;
+    forEachPrefetched(elements, [&](UiElement& e) {
         if (e.layoutDirty || resized) {
             // left wins over right, top over bottom.
             e.anchor.x = e.left.isSet()    ? e.left.resolve(w, h)
@@ -92,7 +98,7 @@ void UiCanvasComponent::update(uint32_t width, uint32_t height) {
         }
         e.update(e.layoutDirty, resized, width, height);
         e.layoutDirty = false;
-    }
+    });
 }
 
 namespace {
@@ -318,27 +324,17 @@ uint32_t quadIndices(std::size_t vertexCount) {
 } // namespace
 
 void UiCanvasComponent::addToBatches(Renderer& renderer) {
-    UiCanvasComponent& canvas = *this;
     UiBatch* batch = nullptr;
     int32_t batchZ = 0;
-    // Elements are separate heap objects visited in hash order, so each visit would start with a
-    // cache miss; fetching a few elements ahead overlaps those misses.
-    auto ahead = canvas.elements.begin();
-    for (int i = 0; i < 4 && ahead != canvas.elements.end(); ++i)
-        ++ahead;
-    for (const auto& [id, element] : canvas.elements) {
-        if (ahead != canvas.elements.end()) {
-            prefetch(ahead->second.get());
-            ++ahead;
-        }
-        if (!batch || element->zIndex != batchZ) {
-            batchZ = element->zIndex;
+    forEachPrefetched(elements, [&](const UiElement& element) {
+        if (!batch || element.zIndex != batchZ) {
+            batchZ = element.zIndex;
             batch = &renderer.uiBatch(static_cast<uint32_t>(batchZ));
         }
 
-        switch (element->type) {
+        switch (element.type) {
         case UiElementType::Circle: {
-            const auto& circle = static_cast<const UiCircle&>(*element);
+            const auto& circle = static_cast<const UiCircle&>(element);
             const float slot =
                 circle.texture ? slotOf(circle.texture->id, batch->textures, batch->textureCount) : -1.0f;
             for (const glm::vec4& v : circle.vertexList)
@@ -349,7 +345,7 @@ void UiCanvasComponent::addToBatches(Renderer& renderer) {
             break;
         }
         case UiElementType::Rect: {
-            const auto& rect = static_cast<const UiRect&>(*element);
+            const auto& rect = static_cast<const UiRect&>(element);
             const float slot =
                 rect.texture ? slotOf(rect.texture->id, batch->textures, batch->textureCount) : -1.0f;
             for (const glm::vec4& v : rect.vertexList)
@@ -359,7 +355,7 @@ void UiCanvasComponent::addToBatches(Renderer& renderer) {
             break;
         }
         case UiElementType::Text: {
-            const auto& text = static_cast<const UiText&>(*element);
+            const auto& text = static_cast<const UiText&>(element);
             if (!text.font)
                 break;
             const float slot = slotOf(text.font->atlas->id, batch->fonts, batch->fontCount);
@@ -370,7 +366,7 @@ void UiCanvasComponent::addToBatches(Renderer& renderer) {
         }
         }
         checkUiBatchLimits(*batch);
-    }
+    });
 }
 
 } // namespace OrbEngine
