@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include <epoxy/gl.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -105,28 +102,12 @@ TEST_F(WindowTest, ResizeStoresSizeBeforeTheEvent) {
     EXPECT_EQ(events[0], "WindowResize 640x480");
 }
 
+// Runs on a display of its own (tests/platform/CMakeLists.txt), so nothing else moves the pointer.
 TEST_F(WindowTest, ClickCarriesCursorPositionWithoutMoveEvent) {
-    // The X pointer is shared with every other program on the display (a game test that disables
-    // its cursor warps it back to its own window's centre for as long as it runs), so a warp may
-    // be undone between the warp and the click: keep trying for up to five seconds.
-    const std::vector<std::string> expected = {"MouseButtonPressed 1 12,34", "MouseButtonReleased"};
-    for (int tries = 0; tries < 50; ++tries) {
-        if (tries > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        // The pointer warp reaches the X server asynchronously; wait until the library sees it.
-        double x = 0, y = 0;
-        for (int attempt = 0; attempt < 200 && (x != 12.0 || y != 34.0); ++attempt) {
-            glfwSetCursorPos(window->handle, 12.0, 34.0);
-            glfwPollEvents();
-            glfwGetCursorPos(window->handle, &x, &y);
-        }
-        events.clear();
-        window->onMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS);
-        window->onMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE);
-        if (events == expected)
-            break;
-    }
-    EXPECT_EQ(events, expected);
+    OrbTest::warpPointerInto(window->handle, 12, 34);
+    window->onMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS);
+    window->onMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE);
+    EXPECT_EQ(events, (std::vector<std::string>{"MouseButtonPressed 1 12,34", "MouseButtonReleased"}));
 }
 
 TEST_F(WindowTest, ScriptedKeysAnswerPolledQueriesLikeTheLibrary) {
@@ -144,19 +125,17 @@ TEST_F(WindowTest, ScriptedKeysAnswerPolledQueriesLikeTheLibrary) {
 
 // A pointer moving over the display (another program, or the library's own warp when the cursor
 // is disabled) turned a scripted player's camera: the scripted cursor took library positions.
+// Runs on a display of its own, like the click test.
 TEST_F(WindowTest, ScriptedInputIgnoresThePointerOfTheDisplay) {
     window->useScriptedInput();
     EXPECT_EQ(window->cursorPosition(), glm::dvec2(window->width / 2.0, window->height / 2.0))
         << "the scripted pointer starts at the centre, not where the display's pointer is";
     window->onCursorPos(5.0, 6.0);
     events.clear();
+    OrbTest::warpPointerInto(window->handle, 12, 34);
     double x = 0, y = 0;
-    for (int attempt = 0; attempt < 100 && (x != 12.0 || y != 34.0); ++attempt) {
-        glfwSetCursorPos(window->handle, 12.0, 34.0);
-        glfwPollEvents();
-        glfwGetCursorPos(window->handle, &x, &y);
-    }
-    ASSERT_EQ(x, 12.0) << "the library should see the warp";
+    glfwGetCursorPos(window->handle, &x, &y);
+    ASSERT_EQ(glm::dvec2(x, y), glm::dvec2(12.0, 34.0)) << "the library should see the warp";
     for (int i = 0; i < 10; ++i)
         glfwPollEvents();
     EXPECT_EQ(window->cursorPosition(), glm::dvec2(5.0, 6.0));

@@ -32,4 +32,10 @@ void askToCloseLikeAWindowManager(GLFWwindow* window) {
     XSync(display, False);
 }
 
+void warpPointerInto(GLFWwindow* window, int x, int y) {
+    Display* display = glfwGetX11Display();
+    XWarpPointer(display, None, glfwGetX11Window(window), 0, 0, 0, 0, x, y);
+    XSync(display, False);
+}
+
 } // namespace OrbTest

@@ -13,4 +13,9 @@ std::string x11WindowName(GLFWwindow* window);
 // the request reaches the program at its next event poll.
 void askToCloseLikeAWindowManager(GLFWwindow* window);
 
+// Moves the display's pointer to (x, y) in the window's content area and waits until the server
+// has done it. Unlike glfwSetCursorPos this does not need the window to have input focus, which
+// any window another program opens on the same display can take at any moment.
+void warpPointerInto(GLFWwindow* window, int x, int y);
+
 } // namespace OrbTest
