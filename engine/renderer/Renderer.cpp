@@ -31,7 +31,7 @@ Renderer::Renderer(uint32_t w, uint32_t h, float scale, int32_t shadowMapResolut
     : width(w), height(h), renderScale(std::clamp(scale, 0.25f, 1.0f)), renderWidth(scaled(w, renderScale)),
       renderHeight(scaled(h, renderScale)), shadow(shadowMapResolution), prePass(renderWidth, renderHeight),
       lighting(renderWidth, renderHeight, prePass.target->depthTexture), sky(*lighting.target),
-      debug(*lighting.target), bloom(renderWidth, renderHeight), screen(w, h), ui(*screen.windowTarget),
+      debug(*lighting.target), bloom(renderWidth, renderHeight), screen(w, h, renderWidth, renderHeight), ui(*screen.windowTarget),
       lightData(std::make_unique<LightDataBlock>()) {
     uiProjection = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
     for (GLuint unit = 0; unit < 16; ++unit)
@@ -49,7 +49,7 @@ void Renderer::applyResize() {
     renderHeight = scaled(height, renderScale);
     prePass.resize(renderWidth, renderHeight);
     lighting.resize(renderWidth, renderHeight, prePass.target->depthTexture);
-    screen.resize(width, height);
+    screen.resize(width, height, renderWidth, renderHeight);
     bloom.resize(renderWidth, renderHeight);
     uiProjection = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
 }
