@@ -57,6 +57,16 @@ void uploadGlyph(const Texture2D& atlas, const FT_Bitmap& bitmap, uint32_t code,
     glTextureSubImage2D(atlas.id, 0, x, 0, width, height, GL_RED, GL_UNSIGNED_BYTE, pixels);
 }
 
+int32_t roundUpToGap(int32_t texels) {
+    return (texels + static_cast<int32_t>(GlyphGap) - 1) / static_cast<int32_t>(GlyphGap) *
+           static_cast<int32_t>(GlyphGap);
+}
+
+// The column where the glyph after one of `width` columns at column x starts.
+int32_t nextGlyphColumn(int32_t x, uint32_t width) {
+    return roundUpToGap(x + static_cast<int32_t>(width + GlyphGap));
+}
+
 } // namespace
 
 Font::Font(const std::string& name) {
@@ -88,8 +98,9 @@ Font::Font(const std::string& name) {
         }
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         atlasHeight = std::max(atlasHeight, static_cast<int32_t>(bitmap.rows));
-        atlasWidth += static_cast<int32_t>(bitmap.width + GlyphGap);
+        atlasWidth = nextGlyphColumn(atlasWidth, bitmap.width);
     }
+    atlasHeight = roundUpToGap(atlasHeight);
 
     atlas = std::make_unique<Texture2D>(TextureFormat::R8, atlasWidth, atlasHeight, 1.0f);
     // Rows below short glyphs would otherwise be undefined, and linear filtering reads one row
@@ -115,8 +126,11 @@ Font::Font(const std::string& name) {
                              index,
                              atlasWidth > 0 ? static_cast<float>(x) / static_cast<float>(atlasWidth) : 0.0f};
         uploadGlyph(*atlas, bitmap, code, x, rows);
-        x += static_cast<int32_t>(bitmap.width + GlyphGap);
+        x = nextGlyphColumn(x, bitmap.width);
     }
+    glTextureParameteri(atlas->id, GL_TEXTURE_MAX_LEVEL, FontAtlasLevels - 1);
+    glTextureParameteri(atlas->id, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glGenerateTextureMipmap(atlas->id);
 
     if (FT_HAS_KERNING(face)) {
         kerningByCode.assign(128 * 128, 0);

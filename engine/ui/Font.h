@@ -26,7 +26,12 @@ class Texture2D;
 inline constexpr uint32_t FontRasterSize = 256; // pixels, nominal width and height
 inline constexpr uint32_t FirstGlyphCode = 32;
 inline constexpr uint32_t LastGlyphCode = 127;
-inline constexpr uint32_t GlyphGap = 2; // empty atlas columns after each glyph, against bleeding
+// The atlas has FontAtlasLevels mip levels, which small text samples instead of many taps of the
+// full-size glyphs. Each glyph starts on a multiple of GlyphGap and is followed by at least
+// GlyphGap empty columns, GlyphGap being the texels of the coarsest level's one texel: no texel of
+// any level mixes two glyphs, and a filtered read past a glyph's edge finds only empty texels.
+inline constexpr uint32_t FontAtlasLevels = 4;
+inline constexpr uint32_t GlyphGap = 1u << (FontAtlasLevels - 1);
 
 // Metrics at the rasterising size, in pixels.
 struct Glyph {

@@ -39,12 +39,17 @@ protected:
     }
 };
 
-TEST_F(FontTest, AtlasHoldsEveryGlyphSideBySideWithEmptyGaps) {
+// Glyphs sit side by side, each starting on a multiple of GlyphGap and followed by at least that
+// many empty columns, so that no texel of the coarsest mip level mixes two glyphs and a filtered
+// read past a glyph's edge at that level finds only empty texels.
+TEST_F(FontTest, AtlasHoldsEveryGlyphSideBySideWithEmptyGapsAtEveryLevel) {
     const Font& font = spaceMono();
     const Texture2D& atlas = *font.atlas;
     EXPECT_EQ(atlas.format, TextureFormat::R8);
+    const auto gap = static_cast<int32_t>(GlyphGap);
+    auto roundUp = [&](int32_t texels) { return (texels + gap - 1) / gap * gap; };
 
-    int32_t expectedWidth = 0, tallest = 0;
+    int32_t expectedX = 0, tallest = 0;
     for (uint32_t code = 0; code < 128; ++code) {
         const Glyph& g = font.glyphs[code];
         if (code < FirstGlyphCode) {
@@ -52,34 +57,40 @@ TEST_F(FontTest, AtlasHoldsEveryGlyphSideBySideWithEmptyGaps) {
             continue;
         }
         EXPECT_GT(g.advanceX, 0.0f) << "every printable code loads: " << code;
-        EXPECT_FLOAT_EQ(g.atlasU * static_cast<float>(atlas.width), static_cast<float>(expectedWidth))
-            << code;
-        expectedWidth += static_cast<int32_t>(g.width) + 2;
+        EXPECT_FLOAT_EQ(g.atlasU * static_cast<float>(atlas.width), static_cast<float>(expectedX)) << code;
+        expectedX = roundUp(expectedX + static_cast<int32_t>(g.width) + gap);
         tallest = std::max(tallest, static_cast<int32_t>(g.height));
     }
-    EXPECT_EQ(atlas.width, expectedWidth);
-    EXPECT_EQ(atlas.height, tallest);
+    EXPECT_EQ(atlas.width, expectedX);
+    EXPECT_EQ(atlas.height, roundUp(tallest));
 
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(atlas.width) * atlas.height);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTextureImage(atlas.id, 0, GL_RED, GL_UNSIGNED_BYTE, static_cast<GLsizei>(pixels.size()),
-                      pixels.data());
-    auto columnInk = [&](int32_t x) {
-        int sum = 0;
-        for (int32_t y = 0; y < atlas.height; ++y)
-            sum += pixels[static_cast<std::size_t>(y) * atlas.width + x];
-        return sum;
-    };
-    for (uint32_t code = FirstGlyphCode; code <= LastGlyphCode; ++code) {
-        const Glyph& g = font.glyphs[code];
-        const auto left = static_cast<int32_t>(std::lround(g.atlasU * static_cast<float>(atlas.width)));
-        const auto right = left + static_cast<int32_t>(g.width);
-        EXPECT_EQ(columnInk(right) + columnInk(right + 1), 0) << "gap after " << code;
-        if (g.width > 0) {
-            int ink = 0;
-            for (int32_t x = left; x < right; ++x)
-                ink += columnInk(x);
-            EXPECT_GT(ink, 0) << code;
+    for (uint32_t level = 0; level < FontAtlasLevels; ++level) {
+        const int32_t shrink = 1 << level;
+        const int32_t width = atlas.width / shrink, height = atlas.height / shrink;
+        std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTextureImage(atlas.id, static_cast<GLint>(level), GL_RED, GL_UNSIGNED_BYTE,
+                          static_cast<GLsizei>(pixels.size()), pixels.data());
+        auto columnInk = [&](int32_t x) {
+            int sum = 0;
+            for (int32_t y = 0; y < height; ++y)
+                sum += pixels[static_cast<std::size_t>(y) * width + x];
+            return sum;
+        };
+        for (uint32_t code = FirstGlyphCode; code <= LastGlyphCode; ++code) {
+            const Glyph& g = font.glyphs[code];
+            const auto left = static_cast<int32_t>(std::lround(g.atlasU * static_cast<float>(atlas.width)));
+            // The first column of this level past the glyph's last texel, which a bilinear read at
+            // the glyph's edge reaches, holds no ink.
+            const int32_t after = (left + static_cast<int32_t>(g.width) + shrink - 1) / shrink;
+            ASSERT_LT(after, width) << code;
+            EXPECT_EQ(columnInk(after), 0) << "gap after " << code << " at level " << level;
+            if (g.width > 0) {
+                int ink = 0;
+                for (int32_t x = left / shrink; x < after; ++x)
+                    ink += columnInk(x);
+                EXPECT_GT(ink, 0) << code << " at level " << level;
+            }
         }
     }
 }

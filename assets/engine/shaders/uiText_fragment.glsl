@@ -1,9 +1,12 @@
 #version 450 core
 
-// Glyph coverage from a font atlas (single channel, glyphs rasterised at 256 px). Small text
-// shrinks many atlas texels into one pixel and the atlas has no mipmaps, so the coverage is
-// averaged over the pixel's footprint with a grid of bilinear taps instead of one tap. Taps are
-// kept inside the glyph's own atlas rectangle so that a neighbouring glyph never bleeds in.
+// Glyph coverage from a font atlas (single channel, glyphs rasterised at 256 px, four mip
+// levels). Small text shrinks many atlas texels into one pixel, so the coverage is averaged over
+// the pixel's footprint: four bilinear taps spread across it, from the level whose texels bring
+// it down to at most four. The tap count is fixed (a loop whose count varies from pixel to pixel
+// runs several times slower under a software rasteriser). Taps are kept inside the glyph's own
+// atlas rectangle, and the atlas's layout keeps every level's texels to one glyph, so a
+// neighbour never bleeds in.
 in vec2 v_Uv;
 in vec2 v_Corner; // (0, 0) at the quad's bottom-left corner, (1, 1) at its top-right
 flat in vec4 v_Color;
@@ -13,21 +16,20 @@ layout(location = 0) out vec4 o_Color;
 
 layout(binding = 0) uniform sampler2D u_Fonts[3];
 
+const float COARSEST_LEVEL = 3.0;
+
 float coverage(sampler2D atlas, vec2 dx, vec2 dy, vec2 uvMin, vec2 uvMax) {
     vec2 texels = vec2(textureSize(atlas, 0));
     float footprint = max(length(dx * texels), length(dy * texels));
-    // One bilinear tap covers about two texels in each direction.
-    int taps = clamp(int(ceil(footprint * 0.5)), 1, 6);
-    if (taps == 1)
-        return texture(atlas, v_Uv).r;
+    float level = clamp(ceil(log2(max(footprint, 1.0) * 0.25)), 0.0, COARSEST_LEVEL);
     float sum = 0.0;
-    for (int j = 0; j < taps; ++j) {
-        for (int i = 0; i < taps; ++i) {
-            vec2 offset = (vec2(i, j) + 0.5) / float(taps) - 0.5;
-            sum += texture(atlas, clamp(v_Uv + offset.x * dx + offset.y * dy, uvMin, uvMax)).r;
+    for (int j = 0; j < 2; ++j) {
+        for (int i = 0; i < 2; ++i) {
+            vec2 offset = vec2(i, j) * 0.5 - 0.25;
+            sum += textureLod(atlas, clamp(v_Uv + offset.x * dx + offset.y * dy, uvMin, uvMax), level).r;
         }
     }
-    return sum / float(taps * taps);
+    return sum * 0.25;
 }
 
 void main() {
