@@ -23,12 +23,14 @@ play_session() {
 
     px() { echo $(($1 * W / 100)) $(($2 * H / 100)); }
     shot() { orb_shot "$window" "$shots/$1.png" && echo "screenshot: $shots/$1.png"; }
-    # Waits (up to $3 seconds) until the mean colour of a region satisfies an awk condition.
+    # Waits (up to $3 seconds) until the mean colour of a region satisfies an awk condition. The
+    # frames it polls are uncompressed (PPM): encoding and decoding a PNG twice a second took a
+    # quarter of one of the two cores from the game being measured.
     until_region() {
         local region="$1" condition="$2" limit="${3:-60}"
         for _ in $(seq 1 $((limit * 2))); do
-            orb_shot "$window" "$work/now.png"
-            orb_region "$work/now.png" $region | awk "{ r=\$1; g=\$2; b=\$3; exit !($condition) }" && return 0
+            orb_shot "$window" "$work/now.ppm"
+            orb_region "$work/now.ppm" $region | awk "{ r=\$1; g=\$2; b=\$3; exit !($condition) }" && return 0
             sleep 0.5
         done
         return 1
@@ -88,11 +90,11 @@ play_session() {
     # Lives left: the red circles at the top left.
     lives() {
         local n=0 k x y
-        orb_shot "$window" "$work/now.png"
+        orb_shot "$window" "$work/now.ppm"
         for k in 0 1 2 3; do
             x=$(((50 + 43 * k) * H / 1000 - 2))
             y=$((55 * H / 1000 - 2))
-            orb_region "$work/now.png" "$x" "$y" 4 4 | awk '{ exit !($1 > 0.6 && $2 < 0.4) }' && n=$((n + 1))
+            orb_region "$work/now.ppm" "$x" "$y" 4 4 | awk '{ exit !($1 > 0.6 && $2 < 0.4) }' && n=$((n + 1))
         done
         echo "$n"
     }
