@@ -53,8 +53,10 @@ BloomPass::~BloomPass() = default;
 
 void BloomPass::createLevels(uint32_t width, uint32_t height) {
     const auto sizes = bloomLevelSizes(width, height);
+    // Half floats: ample range and precision for a glow, and cheaper to filter and blend than
+    // 32-bit levels (about a fifth of the chain's time under a software rasteriser).
     for (std::size_t i = 0; i < levels.size(); ++i)
-        levels[i] = std::make_unique<Texture2D>(TextureFormat::RGB32F, sizes[i].x, sizes[i].y, 1.0f);
+        levels[i] = std::make_unique<Texture2D>(TextureFormat::RGB16F, sizes[i].x, sizes[i].y, 1.0f);
 }
 
 void BloomPass::resize(uint32_t width, uint32_t height) {
