@@ -1,5 +1,8 @@
 #include "engine/renderer/passes/UiPass.h"
 
+#include <algorithm>
+#include <array>
+
 #include <epoxy/gl.h>
 
 #include "engine/core/ResourceManager.h"
@@ -62,13 +65,22 @@ UiBatch& UiPass::batchFor(std::map<uint32_t, UiBatch>& batches, uint32_t zIndex)
 }
 
 void drawUiBatch(UiBatch& batch, RenderPass& circlePass, RenderPass& rectPass, RenderPass& textPass) {
-    // A texture that failed to decode has no GL name; white keeps its element's fill colour.
+    // Every unit the programs declare is bound: a texture that failed to decode has no GL name,
+    // and white keeps its element's fill colour; units the batch leaves empty get white too.
+    // Left alone they would hold what earlier passes bound (this frame's render targets, cube and
+    // array textures), textures of the wrong kind for these samplers, which also cost Mesa's
+    // software rasteriser 2 ms a frame in the game's HUD.
+    std::array<uint32_t, MaxUiTextures> units;
+    units.fill(RenderCommand::whiteTexture());
     for (uint32_t i = 0; i < batch.textureCount; ++i)
-        glBindTextureUnit(i, batch.textures[i] ? batch.textures[i] : RenderCommand::whiteTexture());
+        if (batch.textures[i])
+            units[i] = batch.textures[i];
+    glBindTextures(0, static_cast<GLsizei>(units.size()), units.data());
     drawUiKind(circlePass, RenderCommand::circleVertexArray(), batch.circleVertices, batch.circleIndexCount);
     drawUiKind(rectPass, RenderCommand::rectVertexArray(), batch.rectVertices, batch.rectIndexCount);
-    for (uint32_t i = 0; i < batch.fontCount; ++i)
-        glBindTextureUnit(i, batch.fonts[i]);
+    units.fill(RenderCommand::whiteTexture());
+    std::copy_n(batch.fonts.begin(), batch.fontCount, units.begin());
+    glBindTextures(0, static_cast<GLsizei>(MaxUiFonts), units.data());
     drawUiKind(textPass, RenderCommand::textVertexArray(), batch.textVertices, batch.textIndexCount);
 
     batch.circleVertices.clear();
