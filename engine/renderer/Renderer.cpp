@@ -31,8 +31,8 @@ Renderer::Renderer(uint32_t w, uint32_t h, float scale, int32_t shadowMapResolut
     : width(w), height(h), renderScale(std::clamp(scale, 0.25f, 1.0f)), renderWidth(scaled(w, renderScale)),
       renderHeight(scaled(h, renderScale)), shadow(shadowMapResolution), prePass(renderWidth, renderHeight),
       lighting(renderWidth, renderHeight, prePass.target->depthTexture), sky(*lighting.target),
-      debug(*lighting.target), bloom(renderWidth, renderHeight), screen(w, h, renderWidth, renderHeight), ui(*screen.windowTarget),
-      lightData(std::make_unique<LightDataBlock>()) {
+      debug(*lighting.target), bloom(renderWidth, renderHeight), screen(w, h, renderWidth, renderHeight),
+      ui(*screen.windowTarget), lightData(std::make_unique<LightDataBlock>()) {
     uiProjection = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
     for (GLuint unit = 0; unit < 16; ++unit)
         glBindTextureUnit(unit, RenderCommand::whiteTexture());
