@@ -321,6 +321,16 @@ uint32_t quadIndices(std::size_t vertexCount) {
     return static_cast<uint32_t>(vertexCount / 4 * 6);
 }
 
+// A circle's or rectangle's quads, added to its kind's list in the batch.
+template <typename Shape, typename Vertex>
+void addShape(const Shape& shape, UiBatch& batch, std::vector<Vertex>& vertices, uint32_t& indexCount) {
+    const float slot = shape.texture ? slotOf(shape.texture->id, batch.textures, batch.textureCount) : -1.0f;
+    for (const glm::vec4& v : shape.vertexList)
+        vertices.push_back(Vertex{v, shape.lineColor, shape.fillColor, shape.size, shape.lineWidth, slot});
+    // Six indices per quad pushed: an element never laid out (a window of size 0) has none.
+    indexCount += quadIndices(shape.vertexList.size());
+}
+
 } // namespace
 
 void UiCanvasComponent::addToBatches(Renderer& renderer) {
@@ -333,27 +343,13 @@ void UiCanvasComponent::addToBatches(Renderer& renderer) {
         }
 
         switch (element.type) {
-        case UiElementType::Circle: {
-            const auto& circle = static_cast<const UiCircle&>(element);
-            const float slot =
-                circle.texture ? slotOf(circle.texture->id, batch->textures, batch->textureCount) : -1.0f;
-            for (const glm::vec4& v : circle.vertexList)
-                batch->circleVertices.push_back(
-                    CircleVertex{v, circle.lineColor, circle.fillColor, circle.size, circle.lineWidth, slot});
-            // Six indices per quad pushed: an element never laid out (a window of size 0) has none.
-            batch->circleIndexCount += quadIndices(circle.vertexList.size());
+        case UiElementType::Circle:
+            addShape(static_cast<const UiCircle&>(element), *batch, batch->circleVertices,
+                     batch->circleIndexCount);
             break;
-        }
-        case UiElementType::Rect: {
-            const auto& rect = static_cast<const UiRect&>(element);
-            const float slot =
-                rect.texture ? slotOf(rect.texture->id, batch->textures, batch->textureCount) : -1.0f;
-            for (const glm::vec4& v : rect.vertexList)
-                batch->rectVertices.push_back(
-                    RectVertex{v, rect.lineColor, rect.fillColor, rect.size, rect.lineWidth, slot});
-            batch->rectIndexCount += quadIndices(rect.vertexList.size());
+        case UiElementType::Rect:
+            addShape(static_cast<const UiRect&>(element), *batch, batch->rectVertices, batch->rectIndexCount);
             break;
-        }
         case UiElementType::Text: {
             const auto& text = static_cast<const UiText&>(element);
             if (!text.font)
