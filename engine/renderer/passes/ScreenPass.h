@@ -31,8 +31,8 @@ private:
     RenderPass pass;
     // Below the window's size the tone mapping runs once per rendered pixel into composeTarget
     // (8 bits a channel, already gamma-encoded), and upscalePass blits that onto the window with
-    // linear filtering: a full-window pass costs the same per pixel whatever it does, so it is
-    // kept to one texture read.
+    // linear filtering. Most of a full-window pass's cost comes with each pixel whatever its
+    // shader does, so the window's pixels are kept to one texture read each.
     std::unique_ptr<Framebuffer> composeTarget;
     RenderPass upscalePass;
     std::unique_ptr<Material> material;
