@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #if defined(_WIN32)
+#ifndef NOMINMAX // MinGW-w64's C++ headers define it already
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <process.h>
 #include <windows.h>
@@ -79,11 +81,15 @@ std::filesystem::path executablePath() {
 }
 
 void setEnvironment(const std::string& name, const std::string& value) {
+    // The C runtime's copy of the environment cannot hold an empty value (one removes the
+    // variable there), the system's can, and children are started from the system's.
     _putenv_s(name.c_str(), value.c_str());
+    if (value.empty())
+        SetEnvironmentVariableW(widen(name).c_str(), L"");
 }
 
 void unsetEnvironment(const std::string& name) {
-    _putenv_s(name.c_str(), ""); // an empty value removes the variable
+    _putenv_s(name.c_str(), ""); // removes it from both copies
 }
 
 struct ChildProcess::Native {
@@ -104,26 +110,58 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     HANDLE nullInput = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                    OPEN_EXISTING, 0, nullptr);
+    // Our standard error, when the child shares it, as a handle of its own that can be inherited
+    // (the one we were given need not be).
+    HANDLE errorCopy = nullptr;
+    if (!mergeStderr) {
+        const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+        if (error && error != INVALID_HANDLE_VALUE)
+            DuplicateHandle(GetCurrentProcess(), error, GetCurrentProcess(), &errorCopy, 0, TRUE,
+                            DUPLICATE_SAME_ACCESS);
+    }
 
     std::wstring commandLine;
     appendQuoted(commandLine, widen(program));
     for (const auto& a : args)
         appendQuoted(commandLine, widen(a));
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullInput;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = mergeStderr ? writeEnd : GetStdHandle(STD_ERROR_HANDLE);
+    // The child inherits its three standard handles and nothing else: every other inheritable
+    // handle of this process (another child's pipe, a caller's file) would otherwise go with it,
+    // and a pipe a child holds open never reports its end.
+    HANDLE inherited[3];
+    DWORD inheritedCount = 0;
+    for (const HANDLE handle : {nullInput, writeEnd, errorCopy})
+        if (handle && handle != INVALID_HANDLE_VALUE)
+            inherited[inheritedCount++] = handle;
+    SIZE_T listSize = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+    std::vector<unsigned char> listStorage(listSize);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listStorage.data());
+    const bool listReady =
+        InitializeProcThreadAttributeList(attributes, 1, 0, &listSize) &&
+        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                  inheritedCount * sizeof(HANDLE), nullptr, nullptr);
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = nullInput;
+    startup.StartupInfo.hStdOutput = writeEnd;
+    startup.StartupInfo.hStdError = mergeStderr ? writeEnd : errorCopy;
+    startup.lpAttributeList = attributes;
     PROCESS_INFORMATION info{};
     // No application name: the first word of the command line names the program, and ".exe" is
     // added when it has no extension.
-    const BOOL created = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &info);
+    const BOOL created = listReady && CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                                                     EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                                                     &startup.StartupInfo, &info);
+    if (listReady)
+        DeleteProcThreadAttributeList(attributes);
     CloseHandle(writeEnd);
     if (nullInput != INVALID_HANDLE_VALUE)
         CloseHandle(nullInput);
+    if (errorCopy)
+        CloseHandle(errorCopy);
     if (!created) {
         CloseHandle(readEnd);
         return;
@@ -169,9 +207,13 @@ bool ChildProcess::readOutput(std::string& output, int waitMilliseconds) {
     }
 }
 
+// The code Windows ends a process with on Ctrl+C: an error status, so wait() reports a killed
+// child as one that did not exit by itself.
+constexpr DWORD KilledExitCode = 0xC000013Au;
+
 void ChildProcess::kill() {
     if (native && !native->waited)
-        TerminateProcess(native->process, 1);
+        TerminateProcess(native->process, KilledExitCode);
 }
 
 ExitStatus ChildProcess::wait() {
@@ -187,9 +229,10 @@ ExitStatus ChildProcess::wait() {
     DWORD code = 0;
     if (!GetExitCodeProcess(native->process, &code))
         return status;
-    // A process ended by an unhandled exception exits with the exception's code, an NTSTATUS of
-    // error severity (0xC0000005 for an access violation); no program exits with one on purpose.
-    if ((code & 0xC0000000u) == 0xC0000000u) {
+    // A process ended by an unhandled exception exits with the exception's code, a system
+    // NTSTATUS of error severity (0xC0000005 for an access violation). exit(-1) gives 0xFFFFFFFF,
+    // whose customer bit is set: an ordinary exit code.
+    if ((code & 0xE0000000u) == 0xC0000000u) {
         status.signal = static_cast<int>(code);
     } else {
         status.exited = true;
@@ -224,8 +267,9 @@ struct ChildProcess::Native {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            bool mergeStderr) {
+    // Close-on-exec, so that no other child started meanwhile (from another thread) keeps an end.
     int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return;
     const pid_t pid = fork();
     if (pid == 0) {
@@ -234,8 +278,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         dup2(pipeFds[1], STDOUT_FILENO);
         if (mergeStderr)
             dup2(pipeFds[1], STDERR_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
+        // The three standard descriptors and nothing else, as on Windows: a descriptor of ours
+        // the child kept (a caller's pipe without close-on-exec) would never report its end.
+        close_range(3, ~0u, 0);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const auto& a : args)

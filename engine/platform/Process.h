@@ -19,20 +19,24 @@ int currentId();
 std::filesystem::path executablePath();
 
 // Sets or removes a variable of this process's environment (children started later inherit it).
+// An empty value is a value: children see the variable set and empty. (On Windows this process's
+// own getenv() then reports it unset: the C runtime there cannot hold an empty variable.)
 void setEnvironment(const std::string& name, const std::string& value);
 void unsetEnvironment(const std::string& name);
 
 struct ExitStatus {
     bool exited = false; // ended by returning from main or calling exit
     int exitCode = -1;   // valid when exited
-    int signal = 0;      // non-zero when it died: the signal (POSIX) or the exception code (Windows)
+    int signal = 0;      // non-zero when it died or was killed: the signal (POSIX), or the
+                         // exception code (Windows; kill() gives 0xC000013A, as Ctrl+C does)
 };
 
 class ChildProcess {
 public:
     // Starts `program` (a path; on Windows ".exe" may be left out) with `args`. Its standard input
     // is the null device; its standard output, and its standard error when `mergeStderr`, go to a
-    // pipe read by readOutput. Otherwise standard error stays this process's.
+    // pipe read by readOutput. Otherwise standard error stays this process's. The child inherits
+    // no other file or handle of this process.
     ChildProcess(const std::string& program, const std::vector<std::string>& args, bool mergeStderr = true);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
