@@ -310,9 +310,12 @@ uint32_t materialTexture(const aiMaterial& material, aiTextureType type, bool sr
     aiTextureMapMode mapping[2] = {aiTextureMapMode_Wrap, aiTextureMapMode_Wrap};
     if (material.GetTexture(type, 0, &file, nullptr, nullptr, nullptr, nullptr, mapping) != AI_SUCCESS)
         return 0;
+    // Cache keys and messages keep forward slashes on every system: on Windows the path's own
+    // separator would make "models\\tex/a.png" a second key for the texture "models/tex/a.png".
     const std::filesystem::path stored(file.C_Str());
-    const std::string path =
-        stored.is_absolute() ? stored.string() : (std::filesystem::path(directory) / stored).string();
+    const std::string path = stored.is_absolute()
+                                 ? stored.generic_string()
+                                 : (std::filesystem::path(directory) / stored).generic_string();
     ResourceManager& resources = ResourceManager::current();
     if (resources.has<Texture2D>(path))
         return resources.get<Texture2D>(path)->id;
@@ -410,7 +413,7 @@ std::unique_ptr<MeshVertices> importModel(const std::string& name) {
         loadBoneInfluences(*scene, *mesh);
     }
 
-    const std::string directory = std::filesystem::path(path).parent_path().string();
+    const std::string directory = std::filesystem::path(path).parent_path().generic_string();
     if (scene->mNumMaterials == 0) {
         mesh->ownedMaterials.push_back(createDefaultPBRMaterial());
     } else {

@@ -65,6 +65,11 @@ int sourceState(uint32_t source) {
     return state;
 }
 
+struct AudioDevice::Handles {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+
 AudioDevice::AudioDevice() = default;
 
 AudioDevice::~AudioDevice() {
@@ -86,23 +91,22 @@ bool AudioDevice::open(const AudioSettings& settings) {
         ORB_INFO("Audio is disabled in the settings ([audio] enabled = false): the game runs silent");
         return false;
     }
-    device = alcOpenDevice(nullptr);
+    ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
         ORB_ERROR("No audio device could be opened: the game runs silent");
         return false;
     }
     const char* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
     const std::string deviceName = name ? name : "(unnamed)";
-    context = alcCreateContext(device, nullptr);
+    ALCcontext* context = alcCreateContext(device, nullptr);
     if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
         ORB_ERROR("The audio device {0} failed to start: the game runs silent", deviceName);
         if (context)
             alcDestroyContext(context);
         alcCloseDevice(device);
-        context = nullptr;
-        device = nullptr;
         return false;
     }
+    al = std::make_unique<Handles>(Handles{.device = device, .context = context});
     openGeneration = ++generationCounter;
     if (openGeneration == 0)
         openGeneration = ++generationCounter;
@@ -129,7 +133,7 @@ bool AudioDevice::open(const AudioSettings& settings) {
 void AudioDevice::close() {
     paused = false;
     pausedByGame.clear();
-    if (!device)
+    if (!al)
         return;
     for (uint32_t source : oneShotVoices)
         alSourceStop(source);
@@ -143,22 +147,21 @@ void AudioDevice::close() {
     oneShotStarts.clear();
     sourceVoices.clear();
     alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
-    alcCloseDevice(device);
-    context = nullptr;
-    device = nullptr;
+    alcDestroyContext(al->context);
+    alcCloseDevice(al->device);
+    al.reset();
     openGeneration = 0;
     openDevice = nullptr;
 }
 
 void AudioDevice::setMasterVolume(float volume) {
     master = std::clamp(finiteOr(volume, 0.0f), 0.0f, 1.0f);
-    if (device)
+    if (al)
         alListenerf(AL_GAIN, master);
 }
 
 void AudioDevice::setListener(const glm::vec3& position, const glm::vec3& forward, const glm::vec3& up) {
-    if (!device)
+    if (!al)
         return;
     alListener3f(AL_POSITION, position.x, position.y, position.z);
     const ALfloat orientation[6] = {forward.x, forward.y, forward.z, up.x, up.y, up.z};
@@ -170,7 +173,7 @@ bool AudioDevice::playSound(const std::string& name, const SoundDesc& desc) {
         onSoundRequested(name, desc);
     // Loaded even without a device, so that a missing file is reported the same way in every run.
     SoundBuffer* sound = ResourceManager::current().get<SoundBuffer>(gamePath(name));
-    if (!device)
+    if (!al)
         return false;
     const uint32_t buffer = sound->deviceBuffer();
     const uint32_t voice = buffer != 0 ? takeOneShotVoice() : 0;
@@ -256,7 +259,7 @@ void AudioDevice::stopPaused() {
 }
 
 AudioVoice AudioDevice::createVoice() {
-    if (!device)
+    if (!al)
         return {};
     alGetError();
     ALuint source = 0;
@@ -272,7 +275,7 @@ AudioVoice AudioDevice::createVoice() {
 }
 
 bool AudioDevice::isCurrent(const AudioVoice& voice) const {
-    return device && voice.generation == openGeneration && voice.source != 0;
+    return al && voice.generation == openGeneration && voice.source != 0;
 }
 
 void AudioDevice::releaseVoice(AudioVoice& voice) {

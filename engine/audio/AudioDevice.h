@@ -12,16 +12,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "engine/core/AudioSettings.h"
-
-// OpenAL's handle types (ALCdevice and ALCcontext name these structures).
-struct ALCdevice_struct;
-struct ALCcontext_struct;
 
 namespace OrbEngine {
 
@@ -57,7 +54,7 @@ public:
     bool open(const AudioSettings& settings);
     // Stops everything and closes the device; voices and device buffers of this opening go with it.
     void close();
-    bool isOpen() const { return device != nullptr; }
+    bool isOpen() const { return al != nullptr; }
     // The generation of the open device, 0 when none is open (one device per process).
     static uint32_t currentGeneration();
     // The device open now, or null. For owners of voices and buffers that may outlive the engine
@@ -108,8 +105,10 @@ private:
     uint32_t takeOneShotVoice();
     bool isPausedByGame(uint32_t source) const;
 
-    ALCdevice_struct* device = nullptr;
-    ALCcontext_struct* context = nullptr;
+    // OpenAL's device and context while one is open (defined beside the calls that use them: the
+    // library's releases name their handle types differently).
+    struct Handles;
+    std::unique_ptr<Handles> al;
     float master = 0.8f;
     bool paused = false;
     bool voicesExhaustedLogged = false;

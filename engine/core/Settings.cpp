@@ -1,6 +1,8 @@
 #include "engine/core/Settings.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include <INIReader.h>
@@ -21,10 +23,19 @@ std::unique_ptr<INIReader> loadSettingsFile(const std::string& path) {
 
 namespace {
 // An integer that does not fit the 32-bit field would wrap into some other value: it is reported
-// with the text it came from and replaced by the default.
+// with the text it came from and replaced by the default. Read as 64 bits, whatever the size of a
+// long (the reader's own lookup returns one, and on Windows a long is 32 bits: a value beyond them
+// would come back clamped to the largest and pass as valid). Like the reader, the number may be
+// decimal, hexadecimal ("0x800") or octal, and text that does not start with one gives the default.
 int32_t readInteger(const INIReader& reader, const char* section, const char* key, int32_t fallback) {
-    const long value = reader.GetInteger(section, key, fallback);
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+    const std::string text = reader.Get(section, key, "");
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 0);
+    if (end == text.c_str())
+        return fallback;
+    if (errno == ERANGE || value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
         ORB_ERROR("Settings [{0}] {1} = {2}: out of range, using the default {3}", section, key,
                   reader.Get(section, key, ""), fallback);
         return fallback;

@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 #if defined(_WIN32)
-#include <io.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #else
 #include <termios.h>
 #include <unistd.h>
@@ -12,9 +13,20 @@
 
 namespace OrbEngine::Console {
 
+#if defined(_WIN32)
+namespace {
+// A console, not merely a character device: the C runtime's _isatty() is also true for NUL, the
+// null device, where a console prompt would wait on input that never comes.
+bool isConsole(DWORD standardHandle) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(standardHandle), &mode) != 0;
+}
+} // namespace
+#endif
+
 bool stdinIsTerminal() {
 #if defined(_WIN32)
-    return _isatty(_fileno(stdin)) != 0;
+    return isConsole(STD_INPUT_HANDLE);
 #else
     return isatty(STDIN_FILENO) != 0;
 #endif
@@ -22,7 +34,7 @@ bool stdinIsTerminal() {
 
 bool stdoutIsTerminal() {
 #if defined(_WIN32)
-    return _isatty(_fileno(stdout)) != 0;
+    return isConsole(STD_OUTPUT_HANDLE);
 #else
     return isatty(STDOUT_FILENO) != 0;
 #endif

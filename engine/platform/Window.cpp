@@ -1,6 +1,10 @@
 #include "engine/platform/Window.h"
 
 #include <epoxy/gl.h>
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <stb_image.h>
@@ -11,6 +15,21 @@
 namespace OrbEngine {
 
 namespace {
+
+// The windowing library loads the system's gamepad library (XInput) at glfwInit and unloads it
+// at glfwTerminate. Wine's XInput keeps a thread of its own running after it is unloaded, and the
+// process then dies in it at its end or at the next glfwInit. Held loaded for the process's life
+// (pinned), it is never unloaded; on Windows itself this changes nothing.
+void keepGamepadLibraryLoaded() {
+#if defined(_WIN32)
+    for (const wchar_t* name :
+         {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll", L"xinput1_2.dll", L"xinput1_1.dll"}) {
+        HMODULE module = nullptr;
+        if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, name, &module))
+            return;
+    }
+#endif
+}
 
 Window& windowOf(GLFWwindow* handle) {
     return *static_cast<Window*>(glfwGetWindowUserPointer(handle));
@@ -98,6 +117,7 @@ Window::Window(const WindowProps& props, EventCallback callback) : eventCallback
     if (!glfwInit())
         FatalError("Failed to init GLFW");
     glfwSetErrorCallback(errorCallback);
+    keepGamepadLibraryLoaded();
 
     glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
@@ -145,6 +165,10 @@ Window::Window(const WindowProps& props, EventCallback callback) : eventCallback
     }
 
     glfwMakeContextCurrent(handle);
+    // On Windows libepoxy resolves entry points through the current context and keeps them. The
+    // engine has one context, and a later one (a test's next window) is made on the same driver,
+    // whose entry points are the same. (Its epoxy_handle_external_wglMakeCurrent would switch to
+    // per-thread tables that a statically linked libepoxy never allocates.)
     vSync = props.vSync;
     glfwSwapInterval(vSync ? 1 : 0);
 
