@@ -185,7 +185,7 @@ TEST_F(ModelImport, MaterialTexturesLoadOnceBesideTheModel) {
     std::filesystem::create_directories(dir.root() / "assets/game/models/tex");
     const uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     for (const char* name : {"albedo.png", "normal.png"})
-        stbi_write_png((dir.root() / "assets/game/models/tex" / name).c_str(), 2, 2, 4, pixels, 8);
+        stbi_write_png((dir.root() / "assets/game/models/tex" / name).string().c_str(), 2, 2, 4, pixels, 8);
     FixtureModel model;
     model.materials = {{"painted"}, {"shared"}, {"broken"}};
     model.materials[0].diffuseTexture = "tex/albedo.png";

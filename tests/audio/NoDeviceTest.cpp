@@ -54,9 +54,12 @@ TEST(AudioWithoutDevice, TheGameRunsWithItsOneLine) {
     EXPECT_NE(result.output.find("Shutting Down!"), std::string::npos) << result.output;
     std::vector<std::string> errors;
     std::istringstream lines(result.output);
-    for (std::string line; std::getline(lines, line);)
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') // Windows line ends
+            line.pop_back();
         if (line.find("][ORB][error]: ") != std::string::npos)
             errors.push_back(line.substr(line.find("]: ") + 3));
+    }
     EXPECT_EQ(errors, std::vector<std::string>{NoDeviceLine}) << result.output;
 }
 

@@ -41,6 +41,7 @@
 
 #include "engine/platform/Process.h"
 #include "tests/support/CorpusText.h"
+#include "tests/support/NativeWindow.h"
 #include "tests/support/Process.h"
 
 namespace fs = std::filesystem;
@@ -187,12 +188,17 @@ bool isUnder(const fs::path& path, const fs::path& folder) {
 
 // Links `relative` (a folder or file of the repository) into `root`, except for the paths in
 // `touched`: folders on their way are made real and linked entry by entry, the paths themselves
-// are left out (the case replaces or removes them).
+// are left out (the case replaces or removes them). On Windows, where making a symbolic link takes
+// a privilege a test does not have, the entries are copied.
 void mirror(const fs::path& root, const fs::path& relative, const std::vector<fs::path>& touched) {
     const bool affected =
         std::any_of(touched.begin(), touched.end(), [&](const fs::path& t) { return isUnder(t, relative); });
     if (!affected) {
+#if defined(_WIN32)
+        fs::copy(SourceDir / relative, root / relative, fs::copy_options::recursive);
+#else
         fs::create_symlink(SourceDir / relative, root / relative);
+#endif
         return;
     }
     if (!fs::is_directory(SourceDir / relative))
@@ -263,7 +269,7 @@ OrbTest::ProcessResult runGame() {
         if (!game.readOutput(result.output, 100))
             break;
         if (now >= nextClose) {
-            OrbTest::runProcess(OrbTest::binPath("orb-wm-close"), {std::to_string(game.id())}, 10.0);
+            OrbTest::askProcessWindowsToClose(game.id());
             nextClose = now + std::chrono::milliseconds(500);
         }
     }
@@ -315,8 +321,7 @@ TEST_P(BadInput, OutcomeAsStated) {
     }
     const std::string context = "case " + c.dir.string() + ", output:\n" + result.output;
     ASSERT_FALSE(result.timedOut) << "ran past " << TimeLimitSeconds << " s; " << context;
-    ASSERT_EQ(result.signal, 0) << "died from signal " << result.signal << " (" << strsignal(result.signal)
-                                << "); " << context;
+    ASSERT_EQ(result.signal, 0) << "died of " << OrbTest::describeDeath(result.signal) << "; " << context;
     ASSERT_TRUE(result.exited) << context;
 
     const std::vector<LogLine> lines = logLines(result.output);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "tests/support/Process.h"
+#include "tests/support/TextMatchers.h"
 
 using namespace OrbEngine;
 
@@ -16,10 +17,10 @@ TEST(Log, FatalErrorPrintsOnStdoutAndExitsWithFailureWithoutWaiting) {
     ASSERT_TRUE(result.exited);
     EXPECT_NE(result.exitCode, 0);
     EXPECT_TRUE(
-        std::regex_search(result.output, std::regex(R"(\[\d\d:\d\d:\d\d\]\[ORB\]\[info\]: before\n)")))
+        std::regex_search(result.output, std::regex(R"(\[\d\d:\d\d:\d\d\]\[ORB\]\[info\]: before\r?\n)")))
         << result.output;
     EXPECT_TRUE(std::regex_search(
-        result.output, std::regex(R"(\[\d\d:\d\d:\d\d\]\[ORB\]\[error\]: Entity parent doesn't exist\n)")))
+        result.output, std::regex(R"(\[\d\d:\d\d:\d\d\]\[ORB\]\[error\]: Entity parent doesn't exist\r?\n)")))
         << result.output;
     EXPECT_EQ(result.output.find("after the fatal error"), std::string::npos);
     // Redirected output carries no colour codes.
@@ -45,5 +46,6 @@ TEST(LogDeathTest, FatalErrorHookRunsBeforeTheEnd) {
             FatalError("Entity-Id is already used");
         },
         ::testing::ExitedWithCode(1),
-        "\\[error\\]: Entity-Id is already used\n(.|\n)*hook saw: Entity-Id is already used");
+        OrbTest::ContainsInOrder(std::vector<std::string>{"[error]: Entity-Id is already used",
+                                                          "hook saw: Entity-Id is already used"}));
 }

@@ -26,7 +26,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempAssetDir.h"
 #include "tests/support/TimerQueryCounter.h"
-#include "tests/support/X11Util.h"
+#include "tests/support/NativeWindow.h"
 
 using namespace OrbEngine;
 
@@ -122,7 +122,7 @@ protected:
 TEST_F(ApplicationTest, DefaultsWithoutSettingsFile) {
     EXPECT_EQ(app->window->width, 1280);
     EXPECT_EQ(app->window->height, 720);
-    EXPECT_EQ(OrbTest::x11WindowName(app->window->handle), "ORB Engine");
+    EXPECT_EQ(OrbTest::nativeWindowTitle(app->window->handle), "ORB Engine");
     EXPECT_EQ(app->renderer->width, 1280u);
     EXPECT_EQ(app->sceneManager->viewportWidth, 1280);
     ASSERT_NE(app->sceneManager->pendingScene, nullptr);

@@ -9,7 +9,8 @@
 
 #include "engine/platform/Window.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/X11Util.h"
+#include "tests/support/NativeWindow.h"
+#include "tests/support/TextMatchers.h"
 
 using namespace OrbEngine;
 
@@ -67,7 +68,7 @@ TEST_F(WindowTest, OpensWithConfiguredSizeTitleAndContext) {
     EXPECT_EQ(h, 200);
     EXPECT_EQ(window->width, 320);
 
-    EXPECT_EQ(OrbTest::x11WindowName(window->handle), "Orb Window Test");
+    EXPECT_EQ(OrbTest::nativeWindowTitle(window->handle), "Orb Window Test");
 
     GLint major = 0, minor = 0, flags = 0, profile = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
@@ -159,8 +160,10 @@ TEST(WindowDeathTest, SizesOutsideTheWindowingRangeAreRefused) {
         props.width = width;
         props.height = height;
         EXPECT_EXIT(Window(props, [](Event&) {}), ::testing::ExitedWithCode(EXIT_FAILURE),
-                    "Window size " + std::to_string(width) + "x" + std::to_string(height) +
-                        " is outside 1x1 to 32767x32767(.|\n)*Failed to create Window")
+                    OrbTest::ContainsInOrder(std::vector<std::string>{"Window size " + std::to_string(width) +
+                                                                          "x" + std::to_string(height) +
+                                                                          " is outside 1x1 to 32767x32767",
+                                                                      "Failed to create Window"}))
             << width << "x" << height;
     }
 }

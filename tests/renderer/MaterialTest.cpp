@@ -118,7 +118,7 @@ TEST(Material, TexturesNormalsAndSharedImages) {
     OrbTest::TempAssetDir dir;
     const unsigned char pixels[4 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 255};
     for (const char* name : {"albedo.png", "normal.png", "metal.png"})
-        stbi_write_png((dir.root() / "assets/game" / name).c_str(), 2, 2, 4, pixels, 8);
+        stbi_write_png((dir.root() / "assets/game" / name).string().c_str(), 2, 2, 4, pixels, 8);
     const std::string xml = R"(<Materials>
         <UserNormals>true</UserNormals>
         <Material name="first"><AlbedoTexture srgb="yes">albedo.png</AlbedoTexture>
@@ -152,7 +152,7 @@ TEST(Material, DataMapsAreLinearAndAlbedoFollowsItsSrgbFlag) {
     const unsigned char pixels[4 * 4] = {128, 128, 255, 255, 128, 128, 255, 255,
                                          128, 128, 255, 255, 128, 128, 255, 255};
     for (const char* name : {"colour.png", "flat_normal.png", "rough.png", "metal.png"})
-        stbi_write_png((dir.root() / "assets/game" / name).c_str(), 2, 2, 4, pixels, 8);
+        stbi_write_png((dir.root() / "assets/game" / name).string().c_str(), 2, 2, 4, pixels, 8);
     const std::string xml = R"(<Materials><Material name="maps">
           <AlbedoTexture srgb="true">colour.png</AlbedoTexture><NormalTexture>flat_normal.png</NormalTexture>
           <RoughnessTexture>rough.png</RoughnessTexture><metalnessTexture>metal.png</metalnessTexture>

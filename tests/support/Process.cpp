@@ -2,11 +2,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 namespace OrbTest {
 
 std::string binPath(const std::string& name) {
     return (OrbEngine::Process::executablePath().parent_path() / name).string();
+}
+
+std::string describeDeath(int signal) {
+    char text[64];
+#if defined(_WIN32)
+    std::snprintf(text, sizeof text, "exception 0x%08X", static_cast<unsigned>(signal));
+    return text;
+#else
+    std::snprintf(text, sizeof text, "signal %d (", signal);
+    return text + std::string(strsignal(signal)) + ")";
+#endif
 }
 
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,

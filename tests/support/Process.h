@@ -25,6 +25,10 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
 // limit had already been declared).
 void collectExit(OrbEngine::Process::ChildProcess& child, ProcessResult& result);
 
+// How a process died, for messages: "signal 11 (Segmentation fault)" on POSIX systems,
+// "exception 0xC0000005" on Windows.
+std::string describeDeath(int signal);
+
 // Path of an executable in the build's bin folder.
 std::string binPath(const std::string& name);
 

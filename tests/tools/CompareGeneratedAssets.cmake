@@ -1,5 +1,7 @@
 # Runs the asset generator into SCRATCH and compares every file it writes with the same file below ASSETS.
-# Usage: cmake -DGENERATOR=<orb-assetgen> -DASSETS=<repo>/assets -DSCRATCH=<folder> -P CompareGeneratedAssets.cmake
+# Usage: cmake -DGENERATOR=<orb-assetgen> -DASSETS=<repo>/assets -DSCRATCH=<folder> [-DEMULATOR=<runner>]
+#        -P CompareGeneratedAssets.cmake
+# EMULATOR runs a generator built for another system (Wine for the Windows build).
 foreach(variable GENERATOR ASSETS SCRATCH)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "CompareGeneratedAssets.cmake needs -D${variable}=...")
@@ -8,7 +10,7 @@ endforeach()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 execute_process(
-    COMMAND "${GENERATOR}" --out "${SCRATCH}" --font "${ASSETS}/game/SpaceMono-Bold.ttf"
+    COMMAND ${EMULATOR} "${GENERATOR}" --out "${SCRATCH}" --font "${ASSETS}/game/SpaceMono-Bold.ttf"
     RESULT_VARIABLE status
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors)

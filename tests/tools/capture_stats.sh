@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # orb-capture end to end on a small scene: the PNG of the last frame (opaque RGB), the statistics object
 # (sample count from --stats-from on, the first frame's time from process start, per-pass rows)
-# and the usage errors. Usage: capture_stats.sh <bin dir>
+# and the usage errors. Usage: capture_stats.sh <orb-capture> [runner...]
+# (runner: what starts a program built for another system, e.g. scripts/wine-run)
 set -euo pipefail
-bin="$(cd "$1" && pwd)"
+capture=("${@:2}" "$1")
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-"$bin/orb-capture" --scene scenes/characters.xml --size 160x90 --frames 9 --stats --stats-from 3 \
+"${capture[@]}" --scene scenes/characters.xml --size 160x90 --frames 9 --stats --stats-from 3 \
     --out "$work/last.png" >"$work/out.txt" 2>"$work/err.txt"
 # A menu over the sky: blended UI and sky leave the framebuffer's alpha below 1.
-"$bin/orb-capture" --scene scenes/start_scene.xml --size 160x90 --frames 2 --out "$work/menu.png" \
+"${capture[@]}" --scene scenes/start_scene.xml --size 160x90 --frames 2 --out "$work/menu.png" \
     >/dev/null 2>"$work/err.txt"
 python3 - "$work" <<'PY'
 import json, struct, sys
@@ -39,9 +40,9 @@ PY
 # F4, F5 and F6 as key taps of an input file: the overlay darkens the bright sky in the top-left
 # corner, the shaders are reloaded (none changed) and the scene is reloaded from its file.
 printf '0.0 key tap F4\n0.05 key tap F5\n0.1 key tap F6\n' >"$work/keys.txt"
-"$bin/orb-capture" --scene default_scene.xml --size 320x180 --frames 10 --out "$work/plain.png" \
+"${capture[@]}" --scene default_scene.xml --size 320x180 --frames 10 --out "$work/plain.png" \
     >/dev/null 2>&1
-"$bin/orb-capture" --scene default_scene.xml --size 320x180 --frames 10 --input "$work/keys.txt" \
+"${capture[@]}" --scene default_scene.xml --size 320x180 --frames 10 --input "$work/keys.txt" \
     --out "$work/keys.png" >"$work/keys_out.txt" 2>&1
 grep -q "Shaders reloaded: 0 rebuilt" "$work/keys_out.txt" || { echo "FAIL: no shader reload"; cat "$work/keys_out.txt"; exit 1; }
 grep -q "Scene reload: assets/game/default_scene.xml" "$work/keys_out.txt" ||
@@ -54,7 +55,7 @@ python3 -c "import sys; p, k = float(sys.argv[1]), float(sys.argv[2]); assert k 
 for args in "--stats-from 0" "--draw-every 0" "--frames 0" "--size 10" "--bogus"; do
     status=0
     # shellcheck disable=SC2086
-    "$bin/orb-capture" --scene scenes/characters.xml $args >/dev/null 2>"$work/err.txt" || status=$?
+    "${capture[@]}" --scene scenes/characters.xml $args >/dev/null 2>"$work/err.txt" || status=$?
     if [ "$status" -ne 2 ] || ! grep -q "^usage: orb-capture" "$work/err.txt"; then
         echo "FAIL: orb-capture $args: exit $status, expected 2 with the usage"; cat "$work/err.txt"; exit 1
     fi
