@@ -1,47 +1,18 @@
 #include "game/GameSettings.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include <INIReader.h>
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/SettingValues.h"
 
 namespace Game {
 
 namespace {
-
 constexpr const char* Section = "game";
-
-// The whole text as a finite decimal number, or false.
-bool parseNumber(const std::string& text, float& value) {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    const float parsed = std::strtof(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || !std::isfinite(parsed))
-        return false;
-    value = parsed;
-    return true;
-}
-
-bool parseBoolean(std::string text, bool& value) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (text == "true" || text == "yes" || text == "on" || text == "1") {
-        value = true;
-        return true;
-    }
-    if (text == "false" || text == "no" || text == "off" || text == "0") {
-        value = false;
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
 GameSettings readGameSettings(const INIReader* reader) {
@@ -49,32 +20,31 @@ GameSettings readGameSettings(const INIReader* reader) {
     if (!reader)
         return settings;
 
-    if (reader->HasValue(Section, "mouse_sensitivity")) {
-        const std::string text = reader->Get(Section, "mouse_sensitivity", "");
-        float value = 0.0f;
-        if (parseNumber(text, value) && value > 0.0f && value <= 10.0f)
-            settings.mouseSensitivity = value;
+    using OrbEngine::parseSettingBoolean;
+    using OrbEngine::parseSettingNumber;
+    using OrbEngine::settingText;
+    if (const std::optional<std::string> text = settingText(*reader, Section, "mouse_sensitivity")) {
+        const std::optional<double> value = parseSettingNumber(*text);
+        if (value && *value > 0.0 && *value <= 10.0)
+            settings.mouseSensitivity = static_cast<float>(*value);
         else
             ORB_ERROR(
                 "Settings [game] mouse_sensitivity = \"{0}\": not a number above 0 and at most 10; using {1}",
-                text, settings.mouseSensitivity);
+                *text, settings.mouseSensitivity);
     }
-    if (reader->HasValue(Section, "invert_y")) {
-        const std::string text = reader->Get(Section, "invert_y", "");
-        bool value = false;
-        if (parseBoolean(text, value))
-            settings.invertY = value;
+    if (const std::optional<std::string> text = settingText(*reader, Section, "invert_y")) {
+        if (const std::optional<bool> value = parseSettingBoolean(*text))
+            settings.invertY = *value;
         else
-            ORB_ERROR("Settings [game] invert_y = \"{0}\": not true or false; using false", text);
+            ORB_ERROR("Settings [game] invert_y = \"{0}\": not true or false; using false", *text);
     }
-    if (reader->HasValue(Section, "fov")) {
-        const std::string text = reader->Get(Section, "fov", "");
-        float value = 0.0f;
-        if (parseNumber(text, value) && value >= 30.0f && value <= 120.0f)
-            settings.fovDegrees = value;
+    if (const std::optional<std::string> text = settingText(*reader, Section, "fov")) {
+        const std::optional<double> value = parseSettingNumber(*text);
+        if (value && *value >= 30.0 && *value <= 120.0)
+            settings.fovDegrees = static_cast<float>(*value);
         else
             ORB_ERROR("Settings [game] fov = \"{0}\": not an angle from 30 to 120 degrees; using the scene's",
-                      text);
+                      *text);
     }
     return settings;
 }

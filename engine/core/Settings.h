@@ -42,9 +42,10 @@ struct EngineSettings {
 // instead.") when it cannot be opened. Malformed lines are skipped silently.
 std::unique_ptr<INIReader> loadSettingsFile(const std::string& path);
 
-// Every value looked up with its default; a null reader yields all defaults. An integer that does
-// not fit 32 bits, or an anisotropy that is not a finite number of at least 1, is logged (key and
-// text) and replaced by its default.
+// Every value looked up with its default; a null reader yields all defaults. A value that is not a
+// number or a boolean where one is wanted, an integer that does not fit 32 bits, or a real outside
+// its range (an anisotropy below 1, a render scale outside 0.25 to 1) is logged (key and text) and
+// replaced by its default. A key set twice keeps its first value (see SettingValues.h).
 EngineSettings readSettings(const INIReader* reader);
 
 } // namespace OrbEngine

@@ -72,8 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const EngineSettings& s) { EXPECT_EQ(s.shadowMapResolution, 8); }},
         SettingsCase{"VSyncOff", "[window]\nv_sync = off\n",
                      [](const EngineSettings& s) { EXPECT_FALSE(s.window.vSync); }},
-        SettingsCase{"UnknownBooleanKeepsDefault", "[window]\nv_sync = maybe\n",
-                     [](const EngineSettings& s) { EXPECT_TRUE(s.window.vSync); }},
         SettingsCase{"BooleanWords", "[application]\ndebug_show_normals = YES\nenable_bloom = 0\n",
                      [](const EngineSettings& s) {
                          EXPECT_TRUE(s.debugShowNormals);
@@ -101,8 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(s.window.width, 1280);
                          EXPECT_EQ(s.window.height, 720);
                      }},
-        SettingsCase{"DuplicateKeyNumericUsesFirst", "[window]\nwidth = 640\nwidth = 800\n",
-                     [](const EngineSettings& s) { EXPECT_EQ(s.window.width, 640); }},
         SettingsCase{"MalformedLinesSkipped",
                      "[window]\nthis line is broken\nwidth = 640\n[unterminated\nheight = 480\n",
                      [](const EngineSettings& s) {
@@ -172,6 +168,15 @@ INSTANTIATE_TEST_SUITE_P(
         OutOfRangeCase{"RenderScaleTooSmall", "[application]\nrender_scale = 0.1\n",
                        "Settings [application] render_scale = 0.1: out of range, using the default 1",
                        [](const EngineSettings& s) { EXPECT_EQ(s.renderScale, 1.0f); }},
+        OutOfRangeCase{"HeightNotANumber", "[window]\nheight = tall\n",
+                       "Settings [window] height = tall: not a number, using the default 720",
+                       [](const EngineSettings& s) { EXPECT_EQ(s.window.height, 720); }},
+        OutOfRangeCase{"RenderScaleNotANumber", "[application]\nrender_scale = half\n",
+                       "Settings [application] render_scale = half: not a number, using the default 1",
+                       [](const EngineSettings& s) { EXPECT_EQ(s.renderScale, 1.0f); }},
+        OutOfRangeCase{"BooleanNotAWord", "[window]\nv_sync = maybe\n",
+                       "Settings [window] v_sync = maybe: not true or false, using the default true",
+                       [](const EngineSettings& s) { EXPECT_TRUE(s.window.vSync); }},
         OutOfRangeCase{"RenderScaleAboveOne", "[application]\nrender_scale = 2\n",
                        "Settings [application] render_scale = 2: out of range, using the default 1",
                        [](const EngineSettings& s) { EXPECT_EQ(s.renderScale, 1.0f); }}),
@@ -185,4 +190,34 @@ TEST(Settings, LargestAndSmallest32BitValuesAreKept) {
     EXPECT_EQ(s.window.height, -2147483648);
     EXPECT_EQ(s.anisotropicFiltering, 16.0f);
     EXPECT_TRUE(log.lines().empty());
+}
+
+// One rule for every key of every section: the first value of a key set twice is kept, and the
+// repeat is reported in one line (the reader joins the values with a line break).
+TEST(Settings, KeySetTwiceKeepsItsFirstValueWithOneWarning) {
+    struct Case {
+        const char* ini;
+        const char* warning;
+        void (*check)(const EngineSettings&);
+    };
+    const Case cases[] = {
+        {"[window]\nwidth = 640\nwidth = 800\n",
+         "[warning]: Settings [window] width is set more than once; the first value \"640\" is used",
+         [](const EngineSettings& s) { EXPECT_EQ(s.window.width, 640); }},
+        {"[window]\nv_sync = false\nv_sync = true\n",
+         "[warning]: Settings [window] v_sync is set more than once; the first value \"false\" is used",
+         [](const EngineSettings& s) { EXPECT_FALSE(s.window.vSync); }},
+        {"[window]\ntitle = Maze\n[window]\ntitle = Other\n",
+         "[warning]: Settings [window] title is set more than once; the first value \"Maze\" is used",
+         [](const EngineSettings& s) { EXPECT_EQ(s.window.title, "Maze"); }},
+        {"[audio]\nmaster_volume = 0.5\nmaster_volume = 0.9\n",
+         "[warning]: Settings [audio] master_volume is set more than once; the first value \"0.5\" is used",
+         [](const EngineSettings& s) { EXPECT_FLOAT_EQ(s.audio.masterVolume, 0.5f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        OrbTest::LogCapture log;
+        c.check(readFrom(c.ini));
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.warning});
+    }
 }

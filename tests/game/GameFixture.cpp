@@ -12,8 +12,9 @@
 
 namespace OrbTest {
 
-GameFixture::GameFixture(const std::string& startScene, int width, int height) {
-    app = std::make_unique<OrbEngine::Application>("assets/settings.ini");
+GameFixture::GameFixture(const std::string& startScene, int width, int height,
+                         const std::string& settingsFile) {
+    app = std::make_unique<OrbEngine::Application>(settingsFile);
     Game::registerGameScripts();
     OrbEngine::EngineSettings values = OrbEngine::readSettings(app->settings.get());
     values.startScene = startScene;

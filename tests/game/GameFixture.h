@@ -15,7 +15,9 @@ namespace OrbTest {
 
 class GameFixture {
 public:
-    explicit GameFixture(const std::string& startScene, int width = 320, int height = 180);
+    // `settingsFile` is read as the game reads assets/settings.ini (the window size is the fixture's).
+    explicit GameFixture(const std::string& startScene, int width = 320, int height = 180,
+                         const std::string& settingsFile = "assets/settings.ini");
     ~GameFixture();
 
     // Runs `count` frames of `dt` seconds (the application's loop body).

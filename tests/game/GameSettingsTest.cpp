@@ -63,7 +63,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "invert_y = \"maybe\": not true or false; using false"},
         SettingsCase{"fov = 10\n", 1.0f, false, 0.0f,
                      "fov = \"10\": not an angle from 30 to 120 degrees; using the scene's"},
-        SettingsCase{"fov = wide\nmouse_sensitivity = 3\n", 3.0f, false, 0.0f, "fov = \"wide\""}));
+        SettingsCase{"fov = wide\nmouse_sensitivity = 3\n", 3.0f, false, 0.0f, "fov = \"wide\""},
+        // A key set twice keeps its first value, as the engine's keys do: a warning, no error.
+        SettingsCase{"fov = 70\nfov = 80\n", 1.0f, false, 70.0f, nullptr}));
+
+// The [game] values of the settings file the game starts with reach the player, through the
+// application that read the file (not set by hand).
+TEST(GameSettingsInPlay, SettingsFileValuesReachThePlayer) {
+    OrbTest::TempFile file("[game]\nmouse_sensitivity = 2\ninvert_y = yes\nfov = 90\n", ".ini");
+    OrbTest::GameFixture game{"scenes/game_scene.xml", 320, 180, file.path()};
+    auto& player = *game.script<Game::PlayerScript>("player");
+    auto& scene = game.scene();
+    const auto& camera = scene.get<OrbEngine::CameraComponent>(scene.findEntity("playerCamera"));
+    EXPECT_NEAR(camera.fov, glm::radians(90.0f), 1e-5f);
+    game.moveMouse(0, 0);
+    game.frames(1);
+    const float yaw = player.yaw, pitch = player.pitch;
+    game.moveMouse(-20, -20);
+    game.frames(1);
+    EXPECT_NEAR(player.yaw - yaw, 20 * 0.001f * 2.0f, 1e-5f);
+    EXPECT_NEAR(player.pitch - pitch, -20 * 0.0015f * 2.0f, 1e-5f);
+}
 
 TEST(GameSettingsInPlay, SensitivityInvertedLookAndFieldOfView) {
     OrbTest::GameFixture game{"scenes/game_scene.xml"};
