@@ -38,8 +38,12 @@ public:
     ComponentElement(Scene* scene, Entity entity, const pugi::xml_node& element, void* load)
         : scene(scene), entity(entity), element(element), load(load) {}
 
-    // Attribute values with the scene file's rules: a missing attribute gives the fallback, a value
+    // Attribute values with the scene file's rules: a missing attribute gives the fallback. A vector
     // that does not parse fails the load, naming the file, the element, the attribute and the value.
+    // A number that is not wholly one number reads as what strtod reads from its start (0 when
+    // nothing; 0 too for "nan", "inf" and values beyond a float), and a boolean that is not
+    // true/false/yes/no/1/0 (any case) as its first character says (1, t, y: true); either logs one error
+    // line naming the file, the entity, the element, the attribute and the text, and the load goes on.
     std::string string(const char* name, const std::string& fallback) const;
     float number(const char* name, float fallback) const;
     bool boolean(const char* name, bool fallback) const;

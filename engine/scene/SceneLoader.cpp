@@ -1,5 +1,7 @@
 #include "engine/scene/SceneLoader.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <unordered_set>
@@ -83,6 +85,25 @@ float parseFloat(std::string_view text) {
     return static_cast<float>(std::strtod(copy.c_str(), nullptr));
 }
 
+bool isNumberText(std::string_view text) {
+    const std::string copy(text);
+    const char* begin = copy.c_str();
+    char* end = nullptr;
+    std::strtod(begin, &end);
+    if (end == begin)
+        return false;
+    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r')
+        ++end;
+    return *end == '\0';
+}
+
+bool isBooleanWord(std::string_view text) {
+    std::string word(text);
+    for (char& c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word == "true" || word == "false" || word == "yes" || word == "no" || word == "1" || word == "0";
+}
+
 std::vector<std::string> parseNameList(std::string_view text) {
     std::vector<std::string> names;
     std::size_t start = 0;
@@ -130,12 +151,18 @@ public:
     UiCanvasComponent::BatchTallies uiBatches;
 };
 
+std::string entityLabel(Entity entity, const pugi::xml_node& componentElement) {
+    const pugi::xml_attribute id = componentElement.parent().parent().attribute("id");
+    return "entity " + std::to_string(entity) + " (id \"" + id.value() + "\")";
+}
+
 // Attribute access with the scene file's rules: the first occurrence of a name counts, and a
 // present but empty value counts as present. A value that does not parse fails the run (and
 // reads as a neutral value when the run only checks).
 class ElementReader {
 public:
-    ElementReader(const pugi::xml_node& element, LoadRun& run) : element(element), run(run) {}
+    explicit ElementReader(const ComponentElement& in)
+        : element(in.element), entity(in.entity), run(*static_cast<LoadRun*>(in.load)) {}
 
     bool has(const char* name) const { return static_cast<bool>(element.attribute(name)); }
     std::string text(const char* name) const { return element.attribute(name).value(); }
@@ -144,13 +171,32 @@ public:
         auto a = element.attribute(name);
         return a ? std::string(a.value()) : fallback;
     }
+    // Text that is not wholly one number keeps the file rules' value (what strtod reads from its
+    // start, 0 for no number at all) and is reported; a number that is not finite as a float
+    // ("nan", "inf", "1e39") reads as 0, reported. A boolean that is not one of the usual words
+    // keeps the first-character rule's value, reported.
     float number(const char* name, float fallback) const {
         auto a = element.attribute(name);
-        return a ? parseFloat(a.value()) : fallback;
+        if (!a)
+            return fallback;
+        const float value = parseFloat(a.value());
+        if (!std::isfinite(value)) {
+            report(name, "not a finite number; read as 0", a.value());
+            return 0.0f;
+        }
+        if (!isNumberText(a.value()))
+            report(name, "not a number; read as " + fmt::format("{}", value), a.value());
+        return value;
     }
     bool boolean(const char* name, bool fallback) const {
         auto a = element.attribute(name);
-        return a ? parseBool(a.value()) : fallback;
+        if (!a)
+            return fallback;
+        const bool value = parseBool(a.value());
+        if (!isBooleanWord(a.value()))
+            report(name, value ? "not true or false; read as true" : "not true or false; read as false",
+                   a.value());
+        return value;
     }
     float angle(const char* name, float fallbackDegrees) const {
         return number(name, fallbackDegrees) * glm::pi<float>() / 180.0f;
@@ -185,16 +231,19 @@ public:
     void fail(const char* attribute, const char* problem, const std::string& value) const {
         run.fail(run.path + ": <" + element.name() + "> " + attribute + " \"" + value + "\": " + problem);
     }
+    // A value the load goes on with, logged once: by the load that builds the scene (a reload's
+    // check that comes before it stays quiet).
+    void report(const char* attribute, const std::string& problem, const std::string& value) const {
+        if (run.building())
+            ORB_ERROR("{0}: {1} <{2}> {3} \"{4}\": {5}", run.path, entityLabel(entity, element),
+                      element.name(), attribute, value, problem);
+    }
 
 private:
     const pugi::xml_node& element;
+    const Entity entity;
     LoadRun& run;
 };
-
-std::string entityLabel(Entity entity, const pugi::xml_node& componentElement) {
-    const pugi::xml_attribute id = componentElement.parent().parent().attribute("id");
-    return "entity " + std::to_string(entity) + " (id \"" + id.value() + "\")";
-}
 
 bool fileExists(const std::string& path) {
     std::error_code error;
@@ -254,7 +303,7 @@ LoadRun& runOf(const ComponentElement& in) {
 void readTransform(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     TransformDesc d;
     d.position = r.vector("position", nullptr);
     d.rotation = r.vector("rotation", nullptr) * (glm::pi<float>() / 180.0f);
@@ -266,7 +315,7 @@ void readMeshRenderer(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
     const pugi::xml_node& element = in.element;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     MeshRendererDesc d;
     d.assetFile = r.string("asset-file", "");
     d.mesh = r.string("mesh", "");
@@ -283,7 +332,7 @@ void readAnimatedMeshRenderer(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
     const pugi::xml_node& element = in.element;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     AnimatedMeshRendererDesc d;
     d.assetFile = r.string("asset-file", "");
     d.material = r.string("material", "");
@@ -301,7 +350,7 @@ void readAnimatedMeshRenderer(ComponentElement& in) {
 void readCamera(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     CameraDesc d;
     d.projectionName = r.string("projection", "perspective");
     d.near = r.number("near", 0.1f);
@@ -320,7 +369,7 @@ void readScript(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
     const pugi::xml_node& element = in.element;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     const std::string& path = run.path;
     const ScriptDesc d{r.string("script-name", "")};
     if (!run.building() && !ScriptRegistry::current().contains(d.scriptName))
@@ -332,7 +381,7 @@ void readScript(ComponentElement& in) {
 void readDirectionalLight(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     DirectionalLightDesc d;
     d.color = r.color("color");
     d.intensity = r.number("intensity", 1.0f);
@@ -343,7 +392,7 @@ void readDirectionalLight(ComponentElement& in) {
 void readPointLight(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     PointLightDesc d;
     d.color = r.color("color");
     d.intensity = r.number("intensity", 1.0f);
@@ -356,7 +405,7 @@ void readSpotLight(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
     const pugi::xml_node& element = in.element;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     const std::string& path = run.path;
     SpotLightDesc d;
     d.color = r.color("color");
@@ -382,7 +431,7 @@ void readSkybox(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
     const pugi::xml_node& element = in.element;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     const std::string& path = run.path;
     SkyboxDesc d;
     d.hdriPath = r.string("hdri-path", "");
@@ -398,7 +447,7 @@ void readSkybox(ComponentElement& in) {
 void readRigidBody(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     RigidBodyDesc d;
     d.dynamic = r.boolean("dynamic", false);
     d.kinematic = r.boolean("kinematic", false);
@@ -413,7 +462,7 @@ void readRigidBody(ComponentElement& in) {
 void readBoxCollider(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     BoxColliderDesc d;
     d.halfSize = r.vector("half-size", "0.5 0.5 0.5");
     d.offset = r.vector("offset", "0 0 0");
@@ -425,7 +474,7 @@ void readBoxCollider(ComponentElement& in) {
 void readSphereCollider(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     SphereColliderDesc d;
     d.radius = r.number("radius", 1.0f);
     d.offset = r.vector("offset", "0 0 0");
@@ -437,7 +486,7 @@ void readSphereCollider(ComponentElement& in) {
 void readCapsuleCollider(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     CapsuleColliderDesc d;
     d.radius = r.number("radius", 1.0f);
     d.halfHeight = r.number("half-height", 0.5f);
@@ -451,7 +500,7 @@ void readMeshCollider(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
     const pugi::xml_node& element = in.element;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     const std::string& path = run.path;
     const std::string_view name = element.name();
     MeshColliderDesc d;
@@ -477,7 +526,7 @@ void readMeshCollider(ComponentElement& in) {
 void readCharacterController(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     CharacterControllerDesc d;
     d.hasGravity = r.boolean("has-gravity", true);
     d.stepOffset = r.number("step-offset", 0.0f);
@@ -489,7 +538,7 @@ void readCharacterController(ComponentElement& in) {
 void readAudioSource(ComponentElement& in) {
     LoadRun& run = runOf(in);
     const Entity entity = in.entity;
-    const ElementReader r(in.element, run);
+    const ElementReader r(in);
     AudioSourceDesc d;
     d.assetFile = r.string("asset-file", "");
     d.volume = r.number("volume", 1.0f);
@@ -631,19 +680,19 @@ std::optional<std::string> checkSceneContent(const XMLFile& file, const std::str
 }
 
 std::string ComponentElement::string(const char* name, const std::string& fallback) const {
-    return ElementReader(element, runOf(*this)).string(name, fallback);
+    return ElementReader(*this).string(name, fallback);
 }
 
 float ComponentElement::number(const char* name, float fallback) const {
-    return ElementReader(element, runOf(*this)).number(name, fallback);
+    return ElementReader(*this).number(name, fallback);
 }
 
 bool ComponentElement::boolean(const char* name, bool fallback) const {
-    return ElementReader(element, runOf(*this)).boolean(name, fallback);
+    return ElementReader(*this).boolean(name, fallback);
 }
 
 glm::vec3 ComponentElement::vector(const char* name, const char* fallbackText) const {
-    return ElementReader(element, runOf(*this)).vector(name, fallbackText);
+    return ElementReader(*this).vector(name, fallbackText);
 }
 
 void ComponentElement::fail(const std::string& problem) const {

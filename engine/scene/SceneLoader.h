@@ -49,6 +49,12 @@ std::optional<glm::vec3> parseColor(std::string_view text);
 bool parseBool(std::string_view text);
 // C strtod; text that is not a number gives 0.
 float parseFloat(std::string_view text);
+// Whether the whole text (white space around it aside) is one number in strtod's syntax, so that
+// parseFloat reads all of it ("2x" and "bright" are not; "nan" and "inf" are, and the reader
+// refuses them as not finite).
+bool isNumberText(std::string_view text);
+// "true", "false", "yes", "no", "1" or "0", in any case: the words parseBool reads as meant.
+bool isBooleanWord(std::string_view text);
 // Split at every comma, pieces unchanged; a trailing comma adds no empty name.
 std::vector<std::string> parseNameList(std::string_view text);
 } // namespace SceneValues

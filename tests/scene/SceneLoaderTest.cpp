@@ -141,6 +141,50 @@ TEST(SceneLoader, SpotLightInnerAngleMovesInsideTheOuterOne) {
     }
 }
 
+// A number or boolean the load can go on with keeps the file rules' value and is logged once, with
+// the file, the entity, the element, the attribute and the text.
+TEST(SceneLoader, UnreadableNumbersAndBooleansAreReadByTheRulesAndLogged) {
+    struct Case {
+        const char* attribute;
+        const char* text;
+        float intensity;     // after loading
+        bool castShadows;    // after loading
+        const char* problem; // the end of the one error line, or null for none
+    };
+    const Case cases[] = {
+        {"intensity", "bright", 0.0f, true, "intensity \"bright\": not a number; read as 0"},
+        {"intensity", "", 0.0f, true, "intensity \"\": not a number; read as 0"},
+        {"intensity", "2x", 2.0f, true, "intensity \"2x\": not a number; read as 2"},
+        {"intensity", "nan", 0.0f, true, "intensity \"nan\": not a finite number; read as 0"},
+        {"intensity", "-inf", 0.0f, true, "intensity \"-inf\": not a finite number; read as 0"},
+        {"intensity", "1e39", 0.0f, true, "intensity \"1e39\": not a finite number; read as 0"},
+        {"intensity", " 2.5 ", 2.5f, true, nullptr},
+        {"intensity", "1e-1", 0.1f, true, nullptr},
+        {"cast-shadows", "No", 1.0f, false, nullptr},
+        {"cast-shadows", "TRUE", 1.0f, true, nullptr},
+        {"cast-shadows", "on", 1.0f, false, "cast-shadows \"on\": not true or false; read as false"},
+        {"cast-shadows", "yep", 1.0f, true, "cast-shadows \"yep\": not true or false; read as true"},
+        {"cast-shadows", "", 1.0f, false, "cast-shadows \"\": not true or false; read as false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.attribute) + "=\"" + c.text + "\"");
+        OrbTest::LogCapture log;
+        auto scene = OrbTest::sceneFromXml(
+            sceneXml(entityXml(R"(id="sun")", std::string("<DirectionalLightComponent ") + c.attribute +
+                                                  "=\"" + c.text + "\"/>")));
+        const auto& light = scene->get<DirectionalLightComponent>(scene->findEntity("sun"));
+        EXPECT_FLOAT_EQ(light.intensity, c.intensity);
+        EXPECT_EQ(light.castShadows, c.castShadows);
+        if (c.problem)
+            EXPECT_EQ(log.lines(),
+                      std::vector<std::string>{std::string("[error]: test.xml: entity 1 (id \"sun\") "
+                                                           "<DirectionalLightComponent> ") +
+                                               c.problem});
+        else
+            EXPECT_EQ(log.count("[error]"), 0);
+    }
+}
+
 TEST(SceneLoader, NoSceneElementGivesAnEmptyScene) {
     auto scene = OrbTest::sceneFromXml("<Level><Entity/></Level>");
     EXPECT_TRUE(scene->children.empty());
