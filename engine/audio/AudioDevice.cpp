@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -34,6 +41,47 @@ void erase(std::vector<uint32_t>& list, uint32_t value) {
 
 float finiteOr(float value, float fallback) {
     return std::isfinite(value) ? value : fallback;
+}
+
+#if defined(__linux__)
+// ALSA's library reports each step of a failed open (printf-style, with its source position).
+void alsaMessage(const char* file, int line, const char* function, int error, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Log::getLogger()->debug("ALSA: {0}:{1} ({2}) {3}{4}{5}", file ? file : "?", line,
+                            function ? function : "?", text, error ? ": " : "",
+                            error ? std::to_string(error) : "");
+}
+#endif
+
+// Without a sound device, OpenAL Soft writes its own error line to standard error and, through its
+// ALSA output, lets ALSA's library write eight more, all before the engine's one line. ALSA's go to
+// the log's debug level through its error handler (its library is only looked up here, never
+// required: OpenAL Soft loads the same one); OpenAL Soft's are off unless ALSOFT_LOGLEVEL asks.
+void quietenSoundLibraries() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+#if defined(__linux__)
+    if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            setHandler(alsaMessage);
+        // The library stays loaded: the handler is registered in it.
+    }
+#endif
+    if (!std::getenv("ALSOFT_LOGLEVEL")) {
+#if defined(_WIN32)
+        _putenv_s("ALSOFT_LOGLEVEL", "0");
+#else
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+#endif
+    }
 }
 
 } // namespace
@@ -91,6 +139,7 @@ bool AudioDevice::open(const AudioSettings& settings) {
         ORB_INFO("Audio is disabled in the settings ([audio] enabled = false): the game runs silent");
         return false;
     }
+    quietenSoundLibraries();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
         ORB_ERROR("No audio device could be opened: the game runs silent");

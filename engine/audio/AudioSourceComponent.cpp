@@ -95,7 +95,8 @@ bool AudioSourceComponent::isPaused() const {
 void AudioSourceComponent::update(AudioDevice& audio, const glm::vec3& position) {
     if (!audio.isCurrent(voice)) {
         voice = {};
-        if (voiceUnavailable)
+        // No sound yet (a source made in code): the voice comes with the first update after one is set.
+        if (voiceUnavailable || !sound)
             return;
         const uint32_t buffer = sound->deviceBuffer();
         if (buffer != 0)

@@ -22,8 +22,10 @@ public:
     SoundBuffer(const SoundBuffer&) = delete;
     SoundBuffer& operator=(const SoundBuffer&) = delete;
 
-    // Decodes a WAV or Ogg Vorbis file (anything libsndfile reads) with one or two channels. On
-    // failure logs "Sound file <path> ...: <reason>" and returns an empty buffer.
+    // Decodes a WAV or Ogg Vorbis file (anything libsndfile reads) with one or two channels, at
+    // 1000 to 192000 frames a second and at most 2^25 samples (33554432: 6 min 20 s of 44.1 kHz
+    // stereo, 12 min 40 s of mono). On failure logs "Sound file <path> ...: <reason>" and returns
+    // an empty buffer.
     static std::unique_ptr<SoundBuffer> load(const std::string& path);
 
     bool empty() const { return samples.empty(); }

@@ -34,6 +34,11 @@ AudioSourceComponent& Scene::createComponent(Entity entity, const AudioSourceDes
     if (!(desc.volume >= 0.0f) || !std::isfinite(desc.volume)) {
         ORB_ERROR("{0} {1}: not a volume of 0 or more; using 1", where("volume"), desc.volume);
         component.volume = 1.0f;
+    } else if (desc.volume > 1.0f) {
+        // The device plays no source louder than its own sound (OpenAL's gain limit of 1).
+        ORB_ERROR("{0} {1}: louder than the sound itself, which is the most a source plays; using 1",
+                  where("volume"), desc.volume);
+        component.volume = 1.0f;
     }
     if (!(desc.pitch > 0.0f) || !std::isfinite(desc.pitch)) {
         ORB_ERROR("{0} {1}: not a pitch above 0; using 1", where("pitch"), desc.pitch);

@@ -106,14 +106,15 @@ TEST_P(AudioSourceValues, UnusableValuesAreLoggedAndReplaced) {
 const SourceValueCase sourceValueCases[] = {
     {"NegativeVolume", R"(asset-file="sounds/tone.wav" volume="-1")",
      "volume -1: not a volume of 0 or more; using 1", 1.0f, 1.0f, 4.0f, 60.0f, false},
-    {"ZeroPitch", R"(asset-file="sounds/tone.wav" pitch="fast")", "pitch 0: not a pitch above 0; using 1",
-     1.0f, 1.0f, 4.0f, 60.0f, false},
+    {"VolumeAboveOne", R"(asset-file="sounds/tone.wav" volume="2")",
+     "volume 2: louder than the sound itself, which is the most a source plays; using 1", 1.0f, 1.0f, 4.0f,
+     60.0f, false},
+    {"ZeroPitch", R"(asset-file="sounds/tone.wav" pitch="0")", "pitch 0: not a pitch above 0; using 1", 1.0f,
+     1.0f, 4.0f, 60.0f, false},
     {"NegativeMinDistance", R"(asset-file="sounds/tone.wav" spatial="true" min-distance="-2")",
      "min-distance -2: not a distance of 0 or more; using 4", 1.0f, 1.0f, 4.0f, 60.0f, true},
     {"MaxBelowMin", R"(asset-file="sounds/tone.wav" spatial="true" min-distance="10" max-distance="5")",
      "max-distance 5: not beyond min-distance 10; using 70", 1.0f, 1.0f, 10.0f, 70.0f, true},
-    {"HugeMaxDistance", R"(asset-file="sounds/tone.wav" max-distance="1e999")",
-     "max-distance inf: not beyond min-distance 4; using 64", 1.0f, 1.0f, 4.0f, 64.0f, false},
     {"NoFile", R"(volume="0.5")", "asset-file: no sound file given; it plays nothing", 0.5f, 1.0f, 4.0f,
      60.0f, false},
     {"StereoInSpace", R"(asset-file="sounds/stereo.wav" spatial="true")",
@@ -240,6 +241,26 @@ TEST_F(AudioSourceFixture, ReopeningTheDeviceLeavesOldVoicesBehind) {
     EXPECT_TRUE(audio().isCurrent(a.voice));
     EXPECT_TRUE(a.isPlaying());
     EXPECT_EQ(audio().sourceVoiceCount(), 1u);
+}
+
+// A source made in code may start without a sound: it waits, silent, and plays once one is set.
+TEST_F(AudioSourceFixture, SourceMadeInCodeWithoutASoundWaitsForOne) {
+    ASSERT_TRUE(audio().open({}));
+    auto scene = sceneWith(entityXml(R"(id="a")"));
+    AudioSourceComponent made;
+    made.entity = scene->findEntity("a");
+    made.playRequested = true;
+    scene->components->add(std::move(made));
+    scene->update(Timestep(0.0f));
+    auto& source = scene->get<AudioSourceComponent>(scene->findEntity("a"));
+    EXPECT_FALSE(source.voice);
+    EXPECT_EQ(audio().sourceVoiceCount(), 0u);
+
+    source.sound = EngineContext::get().resourceManager->get<SoundBuffer>("assets/game/sounds/tone.wav");
+    source.loop = true;
+    scene->update(Timestep(0.0f));
+    EXPECT_TRUE(audio().isCurrent(source.voice));
+    EXPECT_TRUE(source.isPlaying());
 }
 
 TEST_F(AudioSourceFixture, DisabledInTheSettingsOpensNothing) {

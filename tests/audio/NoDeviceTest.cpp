@@ -2,6 +2,7 @@
 // device can be opened. The engine logs one line and everything stays silent.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "engine/audio/AudioDevice.h"
@@ -61,6 +62,24 @@ TEST(AudioWithoutDevice, TheGameRunsWithItsOneLine) {
             errors.push_back(line.substr(line.find("]: ") + 3));
     }
     EXPECT_EQ(errors, std::vector<std::string>{NoDeviceLine}) << result.output;
+}
+
+// Through the system's own output (ALSA on Linux; on a machine without a sound card it fails),
+// the sound libraries say nothing on the console: the engine's line is the only word of it.
+TEST(AudioWithoutDevice, TheSoundLibrariesAddNothingToTheConsole) {
+#if defined(_WIN32)
+    _putenv_s("ALSOFT_DRIVERS", "alsa");
+#else
+    setenv("ALSOFT_DRIVERS", "alsa", 1);
+#endif
+    const OrbTest::ProcessResult result =
+        OrbTest::runProcess(OrbTest::binPath("orb-capture"),
+                            {"--scene", "scenes/win_scene.xml", "--size", "160x90", "--frames", "1"}, 90.0);
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("[", 0), 0u) << "a line not from the engine's log: " << line;
 }
 
 } // namespace
