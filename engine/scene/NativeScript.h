@@ -36,6 +36,7 @@ public:
 
     Scene* scene = nullptr;
     Entity entity = NullEntity;
+    std::string scriptName; // the name it was created under (ScriptRegistry), for messages
 
 protected:
     // Queues the destruction of the entity and its subtree; it happens at the scene's next run

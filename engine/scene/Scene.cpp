@@ -11,6 +11,7 @@
 #include "engine/scene/ScenePhysics.h"
 #include "engine/assets/Animation.h"
 #include "engine/scene/ScriptRegistry.h"
+#include "engine/scene/ScriptCalls.h"
 
 namespace OrbEngine {
 
@@ -182,11 +183,13 @@ void Scene::update(Timestep frame) {
     if (!paused)
         physicsScene->step(ts);
 
-    forEachScript([ts](NativeScript& script) { script.onUpdate(ts); });
+    forEachScript(
+        [ts](NativeScript& script) { callScript(script, "onUpdate", [&] { script.onUpdate(ts); }); });
     runDeferredActions();
     updateTransforms();
 
-    forEachScript([ts](NativeScript& script) { script.onLateUpdate(ts); });
+    forEachScript(
+        [ts](NativeScript& script) { callScript(script, "onLateUpdate", [&] { script.onLateUpdate(ts); }); });
     runDeferredActions();
     updateTransforms();
 
@@ -276,7 +279,7 @@ ScriptComponent& Scene::createComponent(Entity entity, const ScriptDesc& desc) {
     get<ScriptComponent>(entity).script = script;
     script->entity = entity;
     script->scene = this;
-    script->onCreate();
+    callScript(*script, "onCreate", [&] { script->onCreate(); });
     // onCreate may have added scripts (and moved this one): look it up again.
     return get<ScriptComponent>(entity);
 }

@@ -171,6 +171,10 @@ public:
     // still lay out, so a pause menu can work; resuming continues from the same state. Set and
     // cleared by the game.
     bool paused = false;
+    // Set while a reload builds this scene: a script that throws then leaves its problem here (the
+    // first one) instead of ending the process, and the reload discards the scene (ScriptCalls.h).
+    bool reloadBuild = false;
+    std::string reloadProblem;
 
 private:
     Entity allocateEntity();

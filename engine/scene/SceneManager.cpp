@@ -22,12 +22,17 @@ SceneManager::~SceneManager() {
 
 void SceneManager::loadScene(const std::string& path) {
     sceneSwitched = true;
-    const std::string fullPath = gamePath(path);
+    pendingScene = buildScene(gamePath(path), false);
+}
+
+std::unique_ptr<Scene> SceneManager::buildScene(const std::string& fullPath, bool reload) {
     XMLFile* file = ResourceManager::current().get<XMLFile>(fullPath);
     auto scene = std::make_unique<Scene>(viewportWidth, viewportHeight);
     scene->name = fullPath;
+    scene->reloadBuild = reload;
     loadSceneContent(*scene, *file, fullPath);
-    pendingScene = std::move(scene);
+    scene->reloadBuild = false;
+    return scene;
 }
 
 bool SceneManager::reloadActiveScene() {
@@ -56,16 +61,32 @@ bool SceneManager::reloadActiveScene() {
         return fail(*problem);
 
     // The cached document is replaced in place: whoever holds the cache's pointer keeps a valid one.
+    // When the new scene cannot be made, the text it came from is taken back out again, so a later
+    // load of the file gets the text the running scene came from.
     ResourceManager& resources = ResourceManager::current();
-    if (resources.has<XMLFile>(path)) {
-        XMLFile& cached = *resources.get<XMLFile>(path);
-        cached.document.reset(fresh->document);
-        cached.parseResult = fresh->parseResult;
-    } else {
-        resources.add(path, std::move(fresh));
+    const bool wasCached = resources.has<XMLFile>(path);
+    XMLFile& cached = *resources.get<XMLFile>(path);
+    pugi::xml_document previous;
+    const pugi::xml_parse_result previousResult = cached.parseResult;
+    if (wasCached)
+        previous.reset(cached.document);
+    cached.document.reset(fresh->document);
+    cached.parseResult = fresh->parseResult;
+
+    // Built aside: a script that throws while the new scene is made leaves the running one in place.
+    std::unique_ptr<Scene> scene = buildScene(path, true);
+    if (!scene->reloadProblem.empty()) {
+        const std::string problem = scene->reloadProblem;
+        scene.reset();
+        if (wasCached) {
+            cached.document.reset(previous);
+            cached.parseResult = previousResult;
+        }
+        return fail(problem);
     }
     ORB_INFO("Scene reload: {0}", path);
-    loadScene(path);
+    sceneSwitched = true;
+    pendingScene = std::move(scene);
     return true;
 }
 

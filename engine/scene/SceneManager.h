@@ -23,8 +23,9 @@ public:
     // Reads the active scene's file again from disk and, when it would load, requests it like
     // loadScene (the scene starts fresh at the next switch, and later loads of the file get the new
     // text). A file that cannot be read, is not well-formed or would stop the loader
-    // (checkSceneContent) logs one error line and leaves the active scene running. False when
-    // nothing was requested (also without an active scene).
+    // (checkSceneContent), or whose new scene has a script that throws while it is made, logs one
+    // error line and leaves the active scene running. False when nothing was requested (also
+    // without an active scene).
     bool reloadActiveScene();
     // Destroys the active scene and activates the pending one, when there is one.
     void applyPendingScene();
@@ -34,6 +35,11 @@ public:
     int32_t viewportWidth = 0;
     int32_t viewportHeight = 0;
     bool sceneSwitched = false;
+
+private:
+    // The scene of a file already in the XML cache ("assets/game/..."). A reload's build keeps a
+    // throwing script's problem in the scene (Scene::reloadProblem) instead of ending the process.
+    std::unique_ptr<Scene> buildScene(const std::string& fullPath, bool reload);
 };
 
 } // namespace OrbEngine

@@ -15,11 +15,14 @@
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScenePhysics.h"
+#include "engine/scene/ScriptCalls.h"
 
 namespace OrbEngine {
 
 void ScenePhysics::runFixedUpdate(float timeStep) {
-    scene.forEachScript([timeStep](NativeScript& script) { script.onFixedUpdate(Timestep(timeStep)); });
+    scene.forEachScript([timeStep](NativeScript& script) {
+        callScript(script, "onFixedUpdate", [&] { script.onFixedUpdate(Timestep(timeStep)); });
+    });
     scene.runDeferredActions();
 }
 
@@ -31,16 +34,16 @@ void ScenePhysics::report(PhysicsReport kind, Entity target, Entity other) {
     std::shared_ptr<NativeScript> script = component->script;
     switch (kind) {
     case PhysicsReport::CollisionEnter:
-        script->onCollisionEnter(other);
+        callScript(*script, "onCollisionEnter", [&] { script->onCollisionEnter(other); });
         break;
     case PhysicsReport::CollisionExit:
-        script->onCollisionExit(other);
+        callScript(*script, "onCollisionExit", [&] { script->onCollisionExit(other); });
         break;
     case PhysicsReport::TriggerEnter:
-        script->onTriggerEnter(other);
+        callScript(*script, "onTriggerEnter", [&] { script->onTriggerEnter(other); });
         break;
     case PhysicsReport::TriggerExit:
-        script->onTriggerExit(other);
+        callScript(*script, "onTriggerExit", [&] { script->onTriggerExit(other); });
         break;
     }
 }

@@ -1,26 +1,54 @@
 #include "engine/scene/ScriptComponent.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/NativeScript.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/ScriptCalls.h"
 
 namespace OrbEngine {
 
 void ScriptComponent::onRemove(Scene&) {
     // Keep the script alive through the call: onDestroy may change the component array.
     if (std::shared_ptr<NativeScript> keep = script)
-        keep->onDestroy();
+        callScript(*keep, "onDestroy", [&] { keep->onDestroy(); });
 }
 
 void ScriptComponent::onEvent(Event& event) {
     if (!script)
         return;
     NativeScript& s = *script;
-    dispatchEvent<MouseScrolledEvent>(event, [&](MouseScrolledEvent& e) { s.onMouseScrolled(e); });
-    dispatchEvent<MouseButtonPressedEvent>(event,
-                                           [&](MouseButtonPressedEvent& e) { s.onMouseButtonPressed(e); });
-    dispatchEvent<MouseMovedEvent>(event, [&](MouseMovedEvent& e) { s.onMouseMoved(e); });
-    dispatchEvent<KeyPressedEvent>(event, [&](KeyPressedEvent& e) { s.onKeyPressed(e); });
-    dispatchEvent<WindowFocusEvent>(event, [&](WindowFocusEvent& e) { s.onWindowFocus(e); });
+    dispatchEvent<MouseScrolledEvent>(event, [&](MouseScrolledEvent& e) {
+        callScript(s, "onMouseScrolled", [&] { s.onMouseScrolled(e); });
+    });
+    dispatchEvent<MouseButtonPressedEvent>(event, [&](MouseButtonPressedEvent& e) {
+        callScript(s, "onMouseButtonPressed", [&] { s.onMouseButtonPressed(e); });
+    });
+    dispatchEvent<MouseMovedEvent>(
+        event, [&](MouseMovedEvent& e) { callScript(s, "onMouseMoved", [&] { s.onMouseMoved(e); }); });
+    dispatchEvent<KeyPressedEvent>(
+        event, [&](KeyPressedEvent& e) { callScript(s, "onKeyPressed", [&] { s.onKeyPressed(e); }); });
+    dispatchEvent<WindowFocusEvent>(
+        event, [&](WindowFocusEvent& e) { callScript(s, "onWindowFocus", [&] { s.onWindowFocus(e); }); });
+}
+
+void scriptThrew(NativeScript& script, const char* operation, const std::string& what) {
+    std::string where = "script \"" + script.scriptName + "\"";
+    Scene* owner = script.scene;
+    if (owner) {
+        std::string id;
+        for (const auto& [name, entity] : owner->entityNames)
+            if (entity == script.entity)
+                id = name;
+        where = owner->name + ": " + where + " of entity " + std::to_string(script.entity) + " (id \"" + id +
+                "\")";
+    }
+    const std::string message = where + " threw in " + operation + ": " + what;
+    if (owner && owner->reloadBuild) {
+        if (owner->reloadProblem.empty())
+            owner->reloadProblem = message;
+        return;
+    }
+    FatalError(message);
 }
 
 void NativeScript::destroyEntity(Entity target) {

@@ -36,6 +36,7 @@ std::shared_ptr<NativeScript> ScriptRegistry::create(const std::string& name) co
     std::shared_ptr<NativeScript> script = it->second ? it->second() : nullptr;
     if (!script)
         FatalError("Script factory returned no script: " + name);
+    script->scriptName = name;
     return script;
 }
 

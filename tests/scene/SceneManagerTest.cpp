@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/app/EngineContext.h"
 #include "engine/core/XMLFile.h"
@@ -26,6 +27,11 @@ int probesCreated = 0;
 class ReloadProbe : public NativeScript {
 public:
     void onCreate() override { ++probesCreated; }
+};
+
+class ThrowsOnCreate : public NativeScript {
+public:
+    void onCreate() override { throw std::runtime_error("the cross is missing"); }
 };
 
 // The probe scene with the box at `position` and the given extra entities.
@@ -59,6 +65,7 @@ protected:
         file = "assets/game/" + name;
         probesCreated = 0;
         EngineContext::get().scriptRegistry->registerScript<ReloadProbe>("reloadProbe");
+        EngineContext::get().scriptRegistry->registerScript<ThrowsOnCreate>("throwsOnCreate");
         manager.viewportWidth = 320;
         manager.viewportHeight = 240;
         dir.write(file, probeScene("1 2 3"));
@@ -146,6 +153,9 @@ TEST_F(SceneReloadTest, ABrokenFileKeepsTheRunningScene) {
          "UI element id \"r\" is used twice"},
         {"<Scene>" + entity("camera", "<CameraComponent/>") + "</Scene>",
          "no <CameraComponent> with primary=\"true\""},
+        // The file is fine, but a script of the new scene throws while it is made.
+        {probeScene("4 5 6", entity("x", R"(<ScriptComponent script-name="throwsOnCreate"/>)")),
+         "script \"throwsOnCreate\" of entity 3 (id \"x\") threw in onCreate: the cross is missing"},
     };
     const Scene* running = manager.activeScene.get();
     for (const Case& c : cases) {
@@ -161,8 +171,15 @@ TEST_F(SceneReloadTest, ABrokenFileKeepsTheRunningScene) {
         EXPECT_EQ(manager.pendingScene, nullptr);
         EXPECT_EQ(manager.activeScene.get(), running);
         EXPECT_FALSE(manager.sceneSwitched);
-        EXPECT_EQ(probesCreated, 1) << c.expected;
+        // A scene whose script threw was made up to that script (the probe came first), then dropped.
+        EXPECT_EQ(probesCreated, std::string(c.expected).find("threw in") == std::string::npos ? 1 : 2)
+            << c.expected;
+        probesCreated = 1;
     }
+    EXPECT_EQ(boxPosition(), glm::vec3(1, 2, 3));
+    // The cache still holds the text the running scene came from: loading the file again makes it.
+    manager.loadScene(name);
+    manager.applyPendingScene();
     EXPECT_EQ(boxPosition(), glm::vec3(1, 2, 3));
 
     // Mended, it loads again.

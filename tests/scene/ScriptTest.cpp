@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/app/EngineContext.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScriptRegistry.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TextMatchers.h"
 
 using namespace OrbEngine;
 using OrbTest::entityXml;
@@ -70,6 +73,23 @@ protected:
         calls.clear();
         EngineContext::get().scriptRegistry->registerScript<OrderScript>("order");
     }
+};
+
+// Throws from the operation named in `throwIn`: a std::exception, or an int for "onUpdate int".
+std::string throwIn;
+class ThrowingScript : public NativeScript {
+public:
+    void maybeThrow(const std::string& operation) {
+        if (throwIn == operation + " int")
+            throw 42;
+        if (throwIn == operation)
+            throw std::runtime_error("no " + operation + " today");
+    }
+    void onCreate() override { maybeThrow("onCreate"); }
+    void onUpdate(Timestep) override { maybeThrow("onUpdate"); }
+    void onLateUpdate(Timestep) override { maybeThrow("onLateUpdate"); }
+    void onKeyPressed(KeyPressedEvent&) override { maybeThrow("onKeyPressed"); }
+    void onDestroy() override { maybeThrow("onDestroy"); }
 };
 
 } // namespace
@@ -144,6 +164,31 @@ TEST_F(ScriptTest, EventDeliveryStopsOnceHandledAndSkipsOtherKinds) {
     KeyReleasedEvent release(65, 0);
     scene->onEvent(release);
     EXPECT_EQ(calls, std::vector<std::string>{"key 65 h"}) << "b never sees the handled key or the release";
+}
+
+// An exception that leaves a script ends the program through the fatal-error routine, naming the
+// scene file, the script, its entity, the operation and the exception's message.
+TEST(ScriptDeathTest, AnExceptionFromAScriptIsFatalNamingItsScriptAndEntity) {
+    EngineContext::get().scriptRegistry->registerScript<ThrowingScript>("thrower");
+    const std::string xml = sceneXml(entityXml(R"(id="t")", R"(<ScriptComponent script-name="thrower"/>)"));
+    const auto run = [&](const std::string& operation) {
+        throwIn = operation;
+        auto scene = OrbTest::sceneFromXml(xml);
+        scene->update(Timestep(0.0f));
+        KeyPressedEvent key(65, 0);
+        scene->onEvent(key);
+        scene->destroyEntity(scene->findEntity("t"));
+    };
+    for (const char* operation : {"onCreate", "onUpdate", "onLateUpdate", "onKeyPressed", "onDestroy"})
+        EXPECT_EXIT(run(operation), ::testing::ExitedWithCode(EXIT_FAILURE),
+                    OrbTest::ContainsInOrder(std::vector<std::string>{
+                        "[error]: test.xml: script \"thrower\" of entity 1 (id \"",
+                        std::string("threw in ") + operation + ": no " + operation + " today"}))
+            << operation;
+    EXPECT_EXIT(run("onUpdate int"), ::testing::ExitedWithCode(EXIT_FAILURE),
+                OrbTest::ContainsInOrder(std::vector<std::string>{
+                    "test.xml: script \"thrower\" of entity 1 (id \"t\") threw in onUpdate: an exception "
+                    "that is not a std::exception"}));
 }
 
 TEST(ScriptRegistryDeathTest, FactoryReturningNoScriptIsFatalNamingTheScript) {
