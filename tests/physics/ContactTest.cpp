@@ -231,6 +231,49 @@ TEST_F(PhysicsTest, CollidersAddedToALiveBodyKeepItsTouches) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"triggerExit", crate, coin}), 1);
 }
 
+// A body whose trigger shapes move between its own object and its companion (it gains its first
+// solid shape, or loses its last one) keeps its touches: no second enter for a touch that goes on,
+// and an exit for each touch of the solid shapes that went.
+TEST_F(PhysicsTest, ABodyChangingBetweenTriggerAndSolidKeepsItsTouches) {
+    const Entity ground = floorBox(0.0f);
+    withScript(ground);
+    const Entity coin = entity(glm::vec3(0.0f, 0.5f, 0.0f));
+    SphereColliderDesc coinSphere;
+    coinSphere.radius = 0.8f;
+    coinSphere.trigger = true;
+    scene->createComponent(coin, coinSphere);
+    scene->createComponent(coin, RigidBodyDesc{});
+    withScript(coin);
+    const Entity crate = entity(glm::vec3(0.0f, 0.5f, 0.0f));
+    scene->createComponent(crate, BoxColliderDesc{});
+    scene->createComponent(crate, dynamicDesc());
+    withScript(crate);
+    steps(30);
+    ASSERT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"triggerEnter", coin, crate}), 1);
+    calls.clear();
+
+    // The trigger-only coin gains a solid shape up high (touching nothing), then loses it again.
+    const PhysicsMaterial& material = *scene->get<BoxColliderComponent>(crate).physicsMaterial;
+    const uint32_t lid =
+        actorOf(coin).addBoxShape(material, glm::vec3(0.1f), glm::vec3(0.0f, 3.0f, 0.0f), false);
+    steps(10);
+    actorOf(coin).removeShape(lid);
+    steps(10);
+    EXPECT_EQ(calls, std::vector<PhysicsCall>{}) << "the crate in the coin was reported again";
+
+    // The crate gains a trigger shape up high, then loses its solid box: it is a trigger from now
+    // on, so its touch of the floor ends, reported once on both sides at the next step.
+    actorOf(crate).addBoxShape(material, glm::vec3(0.1f), glm::vec3(0.0f, 3.0f, 0.0f), true);
+    steps(1);
+    EXPECT_EQ(calls, std::vector<PhysicsCall>{});
+    actorOf(crate).removeShape(scene->get<BoxColliderComponent>(crate).shapeId);
+    steps(1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"collisionExit", crate, ground}), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"collisionExit", ground, crate}), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"triggerExit", coin, crate}), 1)
+        << "the coin sensed the crate's solid box, which went";
+}
+
 TEST_F(PhysicsTest, BodyWithASolidAndATriggerShapeRestsAndSenses) {
     floorBox(0.0f);
     const Entity post = entity(glm::vec3(0.0f, 0.5f, 3.0f));

@@ -167,8 +167,17 @@ struct World::Impl {
     std::vector<TouchEvent> events;
     std::vector<TouchKey> touches;
     std::vector<TouchKey> currentTouches;
+    std::vector<TouchEvent> endedTouches; // lost touches reported at the next step's start
 
+    // Drops the object's touches unreported, and the lost touches of its owner not yet reported
+    // (the object is going away).
     void forgetTouches(const btCollisionObject* object);
+    // Drops the object's touches unreported (its shapes changed).
+    void eraseTouches(const btCollisionObject* object);
+    // Ends the object's touches: each is reported lost at the next step (as the pair is now).
+    void endTouches(const btCollisionObject* object);
+    // The object's touches go on as touches of `to` (a body's shapes moved from one to the other).
+    void moveTouches(const btCollisionObject* from, const btCollisionObject* to);
     // Wakes the dynamic bodies in contact with the object.
     void wakeTouching(const btCollisionObject* object);
     void collectTouches();

@@ -354,6 +354,11 @@ void Body::Impl::rebuild() {
     for (Shape* shape : shapes)
         (shape->impl->trigger ? triggers : solids).push_back(shape);
     const bool triggerOnly = solids.empty() && !triggers.empty();
+    // A body that turns from trigger to solid (or back) touches in another way from now on. Its
+    // trigger touches go on, carried by the object that holds the trigger shapes now (below); the
+    // solid touches of a body that lost its last solid shape end, reported at the next step.
+    if (world && !wasTrigger && triggerOnly)
+        world->endTouches(rigid.get());
     btCollisionShape* main = combine(triggerOnly ? triggers : solids, solidCompound);
     btCollisionShape* sensorShape = triggerOnly ? nullptr : combine(triggers, sensorCompound);
 
@@ -362,9 +367,6 @@ void Body::Impl::rebuild() {
     flags = triggerOnly ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
                         : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
     rigid->setCollisionFlags(flags);
-    // A body that turns from trigger to solid (or back) touches in another way from now on.
-    if (wasTrigger != triggerOnly && world)
-        world->forgetTouches(rigid.get());
     if (!shapes.empty()) {
         const Material& material = (solids.empty() ? triggers : solids).front()->impl->material;
         rigid->setFriction(material.dynamicFriction);
@@ -407,12 +409,21 @@ void Body::Impl::rebuild() {
         sensor->setCollisionFlags(sensorFlags);
         if (dynamic)
             sensor->setActivationState(DISABLE_DEACTIVATION);
+        // The trigger shapes moved from the body's own object to the companion.
+        if (world && wasTrigger)
+            world->moveTouches(rigid.get(), sensor.get());
     } else if (sensor) {
-        // The last trigger shape went: its touches end unreported, as those of a removed body.
-        if (world)
-            world->forgetTouches(sensor.get());
+        // The trigger shapes moved onto the body's own object (its solid shapes went), or the last
+        // trigger shape went: then its touches end unreported, as those of a removed body.
+        if (world && triggerOnly)
+            world->moveTouches(sensor.get(), rigid.get());
+        else if (world)
+            world->eraseTouches(sensor.get());
         rigid->setIgnoreCollisionCheck(sensor.get(), false);
         sensor.reset();
+    } else if (world && wasTrigger && !triggerOnly) {
+        // The last trigger shape of a trigger body went: its touches end unreported.
+        world->eraseTouches(rigid.get());
     }
 
     if (wasInWorld)
@@ -691,17 +702,69 @@ void World::Impl::wakeTouching(const btCollisionObject* object) {
     }
 }
 
-void World::Impl::forgetTouches(const btCollisionObject* object) {
+void World::Impl::eraseTouches(const btCollisionObject* object) {
     touches.erase(std::remove_if(touches.begin(), touches.end(),
                                  [object](const TouchKey& k) { return k.a == object || k.b == object; }),
                   touches.end());
+}
+
+void World::Impl::forgetTouches(const btCollisionObject* object) {
+    eraseTouches(object);
+    // Nor is a lost touch still to be reported kept for its owner, which may be gone by then.
+    if (void* owner = ownerUserData(object))
+        endedTouches.erase(std::remove_if(endedTouches.begin(), endedTouches.end(),
+                                          [owner](const TouchEvent& e) {
+                                              return e.userData0 == owner || e.userData1 == owner;
+                                          }),
+                           endedTouches.end());
+}
+
+namespace {
+// What a touch of the pair reports, as the pair's objects are now.
+TouchEvent touchEvent(const TouchKey& key, bool found) {
+    TouchEvent event;
+    const bool aTrigger = !key.a->hasContactResponse();
+    const bool bTrigger = !key.b->hasContactResponse();
+    event.trigger = aTrigger || bTrigger;
+    const bool swap = !aTrigger && bTrigger;
+    event.userData0 = ownerUserData(swap ? key.b : key.a);
+    event.userData1 = ownerUserData(swap ? key.a : key.b);
+    event.found = found;
+    return event;
+}
+
+// A trigger never reports another trigger.
+bool reportable(const TouchKey& key) {
+    return key.a->hasContactResponse() || key.b->hasContactResponse();
+}
+} // namespace
+
+void World::Impl::endTouches(const btCollisionObject* object) {
+    for (const TouchKey& key : touches)
+        if ((key.a == object || key.b == object) && reportable(key))
+            endedTouches.push_back(touchEvent(key, false));
+    eraseTouches(object);
+}
+
+void World::Impl::moveTouches(const btCollisionObject* from, const btCollisionObject* to) {
+    for (TouchKey& key : touches) {
+        if (key.a == from)
+            key.a = to;
+        if (key.b == from)
+            key.b = to;
+        if (key.b < key.a)
+            std::swap(key.a, key.b);
+    }
+    std::sort(touches.begin(), touches.end());
+    touches.erase(std::unique(touches.begin(), touches.end()), touches.end());
 }
 
 // Bullet's own started/ended callbacks fire many times per crossing. Instead, every step lists
 // the pairs whose manifolds hold a point within TouchDistance and compares the list with the
 // previous step's: new pairs are found touches, missing ones lost touches.
 void World::Impl::collectTouches() {
-    events.clear();
+    events.swap(endedTouches);
+    endedTouches.clear();
     currentTouches.clear();
     const int count = dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
@@ -728,30 +791,15 @@ void World::Impl::collectTouches() {
     std::sort(currentTouches.begin(), currentTouches.end());
     currentTouches.erase(std::unique(currentTouches.begin(), currentTouches.end()), currentTouches.end());
 
-    auto makeEvent = [](const TouchKey& key, bool found) {
-        TouchEvent event;
-        const bool aTrigger = !key.a->hasContactResponse();
-        const bool bTrigger = !key.b->hasContactResponse();
-        event.trigger = aTrigger || bTrigger;
-        const bool swap = !aTrigger && bTrigger;
-        event.userData0 = ownerUserData(swap ? key.b : key.a);
-        event.userData1 = ownerUserData(swap ? key.a : key.b);
-        event.found = found;
-        return event;
-    };
-    auto reportable = [](const TouchKey& key) {
-        // A trigger never reports another trigger.
-        return key.a->hasContactResponse() || key.b->hasContactResponse();
-    };
     std::size_t i = 0, j = 0;
     while (i < touches.size() || j < currentTouches.size()) {
         if (j == currentTouches.size() || (i < touches.size() && touches[i] < currentTouches[j])) {
             if (reportable(touches[i]))
-                events.push_back(makeEvent(touches[i], false));
+                events.push_back(touchEvent(touches[i], false));
             ++i;
         } else if (i == touches.size() || currentTouches[j] < touches[i]) {
             if (reportable(currentTouches[j]))
-                events.push_back(makeEvent(currentTouches[j], true));
+                events.push_back(touchEvent(currentTouches[j], true));
             ++j;
         } else {
             ++i;
