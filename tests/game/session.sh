@@ -7,7 +7,9 @@
 set -euo pipefail
 capture=("${@:2}" "$1")
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/hold_display.sh"
+trap 'release_display; rm -rf "$work"' EXIT
+hold_display
 
 W=480 H=270 frames=3000 dt=0.033333
 # PLAY (50vw, 47vh) once; then, as tools/soak/make-input plays, W held from the start towards the

@@ -6,7 +6,9 @@
 set -euo pipefail
 capture=("${@:2}" "$1")
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/hold_display.sh"
+trap 'release_display; rm -rf "$work"' EXIT
+hold_display
 
 "${capture[@]}" --scene scenes/characters.xml --size 160x90 --frames 9 --stats --stats-from 3 \
     --out "$work/last.png" >"$work/out.txt" 2>"$work/err.txt"
