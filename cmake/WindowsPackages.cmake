@@ -7,7 +7,7 @@
 # and writer, which -lstb links). The implementation is compiled here, once.
 find_path(ORB_STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 add_library(orb_stb STATIC ${CMAKE_CURRENT_LIST_DIR}/StbImplementation.cpp)
-target_include_directories(orb_stb PUBLIC ${ORB_STB_INCLUDE_DIR})
+target_include_directories(orb_stb SYSTEM PUBLIC ${ORB_STB_INCLUDE_DIR})
 add_library(PkgConfig::STB ALIAS orb_stb)
 
 # Bullet: its build installs bullet.pc only outside MSVC; vcpkg's port exports CMake targets.

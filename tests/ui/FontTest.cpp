@@ -19,14 +19,14 @@ using namespace OrbEngine;
 
 namespace {
 
-struct Layout {
+struct TextLayout {
     std::vector<glm::vec4> vertices;
     glm::vec2 extent{-1.0f};
     uint32_t indexCount = 99;
 };
 
-Layout layout(const Font& font, std::string_view text, float pixelSize, bool kerning = true) {
-    Layout result;
+TextLayout layout(const Font& font, std::string_view text, float pixelSize, bool kerning = true) {
+    TextLayout result;
     layoutText(font, text, pixelSize, kerning, result.vertices, result.extent, result.indexCount);
     return result;
 }
@@ -97,12 +97,12 @@ TEST_F(FontTest, AtlasHoldsEveryGlyphSideBySideWithEmptyGapsAtEveryLevel) {
 
 TEST_F(FontTest, EmptyTextAndSpaces) {
     const Font& font = spaceMono();
-    const Layout empty = layout(font, "", 32.0f);
+    const TextLayout empty = layout(font, "", 32.0f);
     EXPECT_TRUE(empty.vertices.empty());
     EXPECT_EQ(empty.indexCount, 0u);
     EXPECT_EQ(empty.extent, glm::vec2(0.0f));
 
-    const Layout space = layout(font, " ", 32.0f);
+    const TextLayout space = layout(font, " ", 32.0f);
     EXPECT_TRUE(space.vertices.empty());
     EXPECT_EQ(space.indexCount, 0u);
     const Glyph& blank = font.glyphs[' '];
@@ -111,8 +111,8 @@ TEST_F(FontTest, EmptyTextAndSpaces) {
               glm::max(glm::vec2(blank.bearingX * scale, blank.bearingY * scale), glm::vec2(0.0f)));
 
     // The space only moves the pen.
-    const Layout a = layout(font, "A", 32.0f);
-    const Layout spaced = layout(font, " A", 32.0f);
+    const TextLayout a = layout(font, "A", 32.0f);
+    const TextLayout spaced = layout(font, " A", 32.0f);
     ASSERT_EQ(spaced.vertices.size(), 4u);
     EXPECT_EQ(spaced.indexCount, 6u);
     for (int i = 0; i < 4; ++i) {
@@ -131,7 +131,7 @@ TEST_F(FontTest, EmptyTextAndSpaces) {
 TEST_F(FontTest, GlyphQuadsSampleTheirBitmapTopRowFirst) {
     const Font& font = spaceMono();
     const Glyph& g = font.glyphs['g'];
-    const Layout text = layout(font, "g", 256.0f);
+    const TextLayout text = layout(font, "g", 256.0f);
     ASSERT_EQ(text.vertices.size(), 4u);
     const float bottom = g.bearingY - g.height; // the descender reaches below the baseline
     EXPECT_EQ(text.vertices[0], glm::vec4(g.bearingX, bottom, g.atlasU, g.height / font.atlas->height));
@@ -142,8 +142,8 @@ TEST_F(FontTest, GlyphQuadsSampleTheirBitmapTopRowFirst) {
 
 TEST_F(FontTest, HalfTheSizeGivesQuadsHalfAsLarge) {
     const Font& font = spaceMono();
-    const Layout full = layout(font, "Hello, World!", 256.0f);
-    const Layout half = layout(font, "Hello, World!", 128.0f);
+    const TextLayout full = layout(font, "Hello, World!", 256.0f);
+    const TextLayout half = layout(font, "Hello, World!", 128.0f);
     ASSERT_EQ(half.vertices.size(), full.vertices.size());
     EXPECT_EQ(half.indexCount, full.indexCount);
     EXPECT_EQ(full.indexCount, 6u * 12u) << "every character but the space";
@@ -171,8 +171,8 @@ TEST_F(FontTest, KerningMovesTheSecondGlyphAndEverythingAfterIt) {
     ASSERT_LT(k, 0) << "A and V move closer in DejaVu Sans";
 
     const float scale = 64.0f / 256.0f;
-    const Layout kerned = layout(font, "AVA", 64.0f, true);
-    const Layout plain = layout(font, "AVA", 64.0f, false);
+    const TextLayout kerned = layout(font, "AVA", 64.0f, true);
+    const TextLayout plain = layout(font, "AVA", 64.0f, false);
     ASSERT_EQ(kerned.vertices.size(), 12u);
     EXPECT_FLOAT_EQ(kerned.vertices[0].x, plain.vertices[0].x);
     EXPECT_FLOAT_EQ(kerned.vertices[4].x, (a.advanceX + k + v.bearingX) * scale);
@@ -198,7 +198,7 @@ TEST_F(FontTest, TextElementsLayOutAgainstTheirAnchorAndFollowTheWindow) {
 
     canvas.update(320, 240);
     EXPECT_FLOAT_EQ(text.pixelSize, 24.0f);
-    const Layout expected = layout(spaceMono(), "Hi", text.pixelSize);
+    const TextLayout expected = layout(spaceMono(), "Hi", text.pixelSize);
     ASSERT_EQ(text.glyphVertices, expected.vertices);
     EXPECT_EQ(text.indexCount, 12u);
     const glm::vec2 origin = glm::vec2(160, 120) - expected.extent * 0.5f;

@@ -18,7 +18,7 @@ using namespace OrbEngine;
 
 namespace {
 
-constexpr int Width = 320, Height = 240;
+constexpr int WindowWidth = 320, WindowHeight = 240;
 
 Font& spaceMono() {
     return *EngineContext::get().resourceManager->get<Font>("SpaceMono-Bold.ttf");
@@ -32,8 +32,8 @@ std::unique_ptr<Texture2D> solidTexture(uint8_t shade) {
 class UiRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        OrbTest::glWindow(Width, Height);
-        renderer = std::make_unique<Renderer>(Width, Height);
+        OrbTest::glWindow(WindowWidth, WindowHeight);
+        renderer = std::make_unique<Renderer>(WindowWidth, WindowHeight);
     }
 
     UiRect& rect(const std::string& id, int32_t z, Texture2D* texture = nullptr) {
@@ -45,7 +45,7 @@ protected:
     }
 
     void submit() {
-        canvas.update(Width, Height);
+        canvas.update(WindowWidth, WindowHeight);
         renderer->submitCanvas(canvas);
     }
 
@@ -98,7 +98,7 @@ TEST_F(UiRenderTest, ElementsNeverLaidOutAddNoIndices) {
     }
     renderer->frame.ui.clear();
 
-    canvas.update(Width, Height);
+    canvas.update(WindowWidth, WindowHeight);
     rect("late", 0);
     canvas.createCircle("lateCircle").zIndex = 0;
     renderer->submitCanvas(canvas);
@@ -193,7 +193,7 @@ TEST_P(UiLimitTest, TheLimitIsAcceptedAndOneMoreIsFatal) {
 
     UiCanvasComponent more;
     c.fill(more, c.limit + 1);
-    more.update(Width, Height);
+    more.update(WindowWidth, WindowHeight);
     EXPECT_DEATH(renderer->submitCanvas(more), c.message);
 }
 
@@ -212,7 +212,7 @@ std::unique_ptr<Scene> uiScene(const std::string& elements) {
                                                  height="100vh" left="0" bottom="0" x-align="left"
                                                  y-align="bottom" fill-color="0 0 0 1"/>)" +
                                                  elements + "</UiCanvasComponent>")),
-        Width, Height);
+        WindowWidth, WindowHeight);
 }
 
 UiCanvasComponent& canvasOf(Scene& scene) {
@@ -269,7 +269,7 @@ TEST_F(UiPixelTest, TextDrawsGlyphPixelsInsideItsQuadsOnly) {
     ASSERT_EQ(text.vertexList.size(), 8u);
 
     auto insideQuad = [&](int x, int y) {
-        const glm::vec2 centre(x + 0.5f, Height - y - 0.5f); // window pixels, y up
+        const glm::vec2 centre(x + 0.5f, WindowHeight - y - 0.5f); // window pixels, y up
         for (std::size_t q = 0; q < text.vertexList.size(); q += 4)
             if (centre.x >= text.vertexList[q].x && centre.x <= text.vertexList[q + 2].x &&
                 centre.y >= text.vertexList[q].y && centre.y <= text.vertexList[q + 2].y)
@@ -277,8 +277,8 @@ TEST_F(UiPixelTest, TextDrawsGlyphPixelsInsideItsQuadsOnly) {
         return false;
     };
     int lit = 0, quadPixels = 0, strayPixels = 0;
-    for (int y = 0; y < Height; ++y) {
-        for (int x = 0; x < Width; ++x) {
+    for (int y = 0; y < WindowHeight; ++y) {
+        for (int x = 0; x < WindowWidth; ++x) {
             const bool bright = image.luminance(x, y) > 0.5f;
             if (insideQuad(x, y)) {
                 ++quadPixels;
@@ -294,7 +294,7 @@ TEST_F(UiPixelTest, TextDrawsGlyphPixelsInsideItsQuadsOnly) {
     const glm::vec4 h0 = text.vertexList[0], h2 = text.vertexList[2];
     const int stemX = static_cast<int>(h0.x + 0.1f * (h2.x - h0.x));
     for (float t : {0.2f, 0.5f, 0.8f})
-        EXPECT_GT(image.luminance(stemX, Height - static_cast<int>(h0.y + t * (h2.y - h0.y))), 0.9f) << t;
+        EXPECT_GT(image.luminance(stemX, WindowHeight - static_cast<int>(h0.y + t * (h2.y - h0.y))), 0.9f) << t;
 }
 
 TEST_F(UiPixelTest, KindsDrawInOrderInsideABatchAndNegativeZIndexesLast) {
@@ -312,7 +312,7 @@ TEST_F(UiPixelTest, KindsDrawInOrderInsideABatchAndNegativeZIndexesLast) {
     const UiText& label = *canvasOf(*scene).get<UiText>("label");
     const glm::vec4 i0 = label.vertexList[0], i2 = label.vertexList[2];
     const glm::ivec2 stem(static_cast<int>((i0.x + i2.x) * 0.5f),
-                          Height - static_cast<int>((i0.y + i2.y) * 0.5f));
+                          WindowHeight - static_cast<int>((i0.y + i2.y) * 0.5f));
     EXPECT_TRUE(near(image.at(stem.x, stem.y), {1, 1, 1})) << "the text drawn over the rectangle";
     EXPECT_TRUE(near(image.at(25, 130), {1, 0, 0}));
     EXPECT_TRUE(near(image.at(230, 50), {0, 1, 0})) << "z-index -1 after 5";

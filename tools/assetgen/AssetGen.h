@@ -53,6 +53,8 @@
 //     through texture atlases instead of several materials (eyes glow through an emission atlas).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -75,5 +77,18 @@ inline constexpr const char* kSkyPath = "game/skies/maze_sky.hdr";
 inline constexpr const char* kIconPath = "game/textures/icon.png";
 inline constexpr const char* kControlsPath = "game/controls.png";
 inline constexpr const char* kBrdfLutPath = "engine/ibl_brdf_lut.png";
+
+// Hermite step from 0 at edge0 to 1 at edge1, clamped outside.
+inline float smoothstep(float edge0, float edge1, float x) {
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// A linear colour channel (clamped to 0..1) as an 8-bit sRGB value.
+inline uint8_t encodeSrgb(float linear) {
+    const float c = std::clamp(linear, 0.0f, 1.0f);
+    const float s = c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    return static_cast<uint8_t>(std::lround(s * 255.0f));
+}
 
 } // namespace AssetGen

@@ -15,21 +15,10 @@ namespace {
 constexpr float kPi = glm::pi<float>();
 constexpr float kTwoPi = glm::two_pi<float>();
 
-float smoothstep(float edge0, float edge1, float x) {
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
 // Authored UV (v = 0 at the bottom of the image) of the centre of pixel column x, row y (rows counted from
 // the top), in an image of the given size.
 glm::vec2 pixelUv(float x, float y, float width, float height) {
     return glm::vec2((x + 0.5f) / width, 1.0f - (y + 0.5f) / height);
-}
-
-uint8_t encodeSrgb(float linear) {
-    const float c = std::clamp(linear, 0.0f, 1.0f);
-    const float s = c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-    return static_cast<uint8_t>(std::lround(s * 255.0f));
 }
 
 void putPixel(AtlasImage& image, int x, int y, const glm::vec3& linear) {

@@ -15,11 +15,6 @@ namespace {
 
 constexpr double kPiD = 3.14159265358979323846;
 
-float smoothstep(float edge0, float edge1, float x) {
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
 // Integer hash (a fixed mix of shifts and multiplications) for deterministic noise.
 uint32_t hash(uint32_t x) {
     x ^= x >> 16;
@@ -59,12 +54,6 @@ float fractalNoise(glm::vec2 p, uint32_t seed, int octaves) {
         amplitude *= 0.5f;
     }
     return sum / total;
-}
-
-uint8_t encodeSrgb(float linear) {
-    const float c = std::clamp(linear, 0.0f, 1.0f);
-    const float s = c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-    return static_cast<uint8_t>(std::lround(s * 255.0f));
 }
 
 // ------------------------------------------------------------------------------------------------ sky
