@@ -25,11 +25,13 @@ void holdDisplay() {
 #if !defined(_WIN32)
     if (!std::getenv("DISPLAY"))
         return;
-    static Display* held = nullptr; // closed when the process ends
+    static Display* held = nullptr;
     for (int attempt = 0; attempt < 50; ++attempt) {
         held = XOpenDisplay(nullptr);
-        if (held)
+        if (held) {
+            std::atexit([] { XCloseDisplay(held); });
             return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 #endif
