@@ -181,26 +181,38 @@ TEST_F(PhysicsTest, GhostMovingIntoAStandingPlayerReachesBothScripts) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"collisionExit", player, ghost}), 1);
 }
 
+// A crate resting on the floor inside a coin's trigger sphere, all three with the recording script,
+// stepped until the crate rests; the calls so far are cleared.
+class CrateInCoinTest : public PhysicsTest {
+protected:
+    void SetUp() override {
+        PhysicsTest::SetUp();
+        ground = floorBox(0.0f);
+        withScript(ground);
+        coin = entity(glm::vec3(0.0f, 0.5f, 0.0f));
+        SphereColliderDesc coinSphere;
+        coinSphere.radius = 0.8f;
+        coinSphere.trigger = true;
+        scene->createComponent(coin, coinSphere);
+        scene->createComponent(coin, RigidBodyDesc{});
+        withScript(coin);
+        crate = entity(glm::vec3(0.0f, 0.5f, 0.0f));
+        scene->createComponent(crate, BoxColliderDesc{});
+        scene->createComponent(crate, dynamicDesc());
+        withScript(crate);
+        steps(30);
+        ASSERT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"collisionEnter", crate, ground}), 1);
+        ASSERT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"triggerEnter", crate, coin}), 1);
+        ASSERT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"triggerEnter", coin, crate}), 1);
+        calls.clear();
+    }
+
+    Entity ground = NullEntity, coin = NullEntity, crate = NullEntity;
+};
+
 // Adding and removing colliders on a body rebuilds its collision objects; the touches it has go
 // on through that, and only a touch that really ends is reported.
-TEST_F(PhysicsTest, CollidersAddedToALiveBodyKeepItsTouches) {
-    const Entity ground = floorBox(0.0f);
-    withScript(ground);
-    const Entity coin = entity(glm::vec3(0.0f, 0.5f, 0.0f));
-    SphereColliderDesc coinSphere;
-    coinSphere.radius = 0.8f;
-    coinSphere.trigger = true;
-    scene->createComponent(coin, coinSphere);
-    scene->createComponent(coin, RigidBodyDesc{});
-    withScript(coin);
-    const Entity crate = entity(glm::vec3(0.0f, 0.5f, 0.0f));
-    scene->createComponent(crate, BoxColliderDesc{});
-    scene->createComponent(crate, dynamicDesc());
-    withScript(crate);
-    steps(30);
-    ASSERT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"collisionEnter", crate, ground}), 1);
-    ASSERT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"triggerEnter", crate, coin}), 1);
-    calls.clear();
+TEST_F(CrateInCoinTest, CollidersAddedToALiveBodyKeepItsTouches) {
 
     // A small sphere on top, touching nothing: added, then removed again.
     SphereColliderDesc hat;
@@ -234,23 +246,7 @@ TEST_F(PhysicsTest, CollidersAddedToALiveBodyKeepItsTouches) {
 // A body whose trigger shapes move between its own object and its companion (it gains its first
 // solid shape, or loses its last one) keeps its touches: no second enter for a touch that goes on,
 // and an exit for each touch of the solid shapes that went.
-TEST_F(PhysicsTest, ABodyChangingBetweenTriggerAndSolidKeepsItsTouches) {
-    const Entity ground = floorBox(0.0f);
-    withScript(ground);
-    const Entity coin = entity(glm::vec3(0.0f, 0.5f, 0.0f));
-    SphereColliderDesc coinSphere;
-    coinSphere.radius = 0.8f;
-    coinSphere.trigger = true;
-    scene->createComponent(coin, coinSphere);
-    scene->createComponent(coin, RigidBodyDesc{});
-    withScript(coin);
-    const Entity crate = entity(glm::vec3(0.0f, 0.5f, 0.0f));
-    scene->createComponent(crate, BoxColliderDesc{});
-    scene->createComponent(crate, dynamicDesc());
-    withScript(crate);
-    steps(30);
-    ASSERT_EQ(std::count(calls.begin(), calls.end(), PhysicsCall{"triggerEnter", coin, crate}), 1);
-    calls.clear();
+TEST_F(CrateInCoinTest, ABodyChangingBetweenTriggerAndSolidKeepsItsTouches) {
 
     // The trigger-only coin gains a solid shape up high (touching nothing), then loses it again.
     const PhysicsMaterial& material = *scene->get<BoxColliderComponent>(crate).physicsMaterial;
