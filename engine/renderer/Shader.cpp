@@ -287,23 +287,106 @@ std::string infoLog(GLuint object, bool isProgram) {
     return log;
 }
 
-// The first uniform block of `before` that `after` declares with another size, described as
-// "uniform block \"<name>\" is <after> bytes instead of <before>"; empty when there is none.
-std::string changedBlockSize(GLuint before, GLuint after) {
-    GLint blocks = 0;
-    glGetProgramiv(before, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
-    for (GLint block = 0; block < blocks; ++block) {
-        char blockName[256] = {};
-        glGetActiveUniformBlockName(before, static_cast<GLuint>(block), sizeof blockName, nullptr, blockName);
-        const GLuint index = glGetUniformBlockIndex(after, blockName);
-        if (index == GL_INVALID_INDEX)
-            continue;
-        GLint oldSize = 0, newSize = 0;
-        glGetActiveUniformBlockiv(before, static_cast<GLuint>(block), GL_UNIFORM_BLOCK_DATA_SIZE, &oldSize);
-        glGetActiveUniformBlockiv(after, index, GL_UNIFORM_BLOCK_DATA_SIZE, &newSize);
-        if (oldSize != newSize)
-            return "uniform block \"" + std::string(blockName) + "\" is " + std::to_string(newSize) +
-                   " bytes instead of " + std::to_string(oldSize);
+// What a program offers the engine through one of its resources: a uniform outside blocks, a member
+// of a uniform or storage block, or a block.
+struct InterfaceEntry {
+    GLint type = 0;      // GL type of a uniform or member; 0 for a block
+    GLint arraySize = 0; // elements of an array (1 for a single value, 0 for a runtime array)
+    GLint offset = -1;   // bytes into its block; -1 outside blocks
+    std::string block;   // the block a member belongs to; empty outside blocks
+    GLint binding = -1;  // a block's binding point
+    GLint dataSize = 0;  // a block's size in bytes
+};
+
+bool isBlockInterface(GLenum interface) {
+    return interface == GL_UNIFORM_BLOCK || interface == GL_SHADER_STORAGE_BLOCK;
+}
+
+std::string resourceName(GLuint program, GLenum interface, GLuint index) {
+    char name[256] = {};
+    glGetProgramResourceName(program, interface, index, sizeof name, nullptr, name);
+    return name;
+}
+
+// The active resources of `program` in one interface, by name.
+std::unordered_map<std::string, InterfaceEntry> interfaceEntries(GLuint program, GLenum interface) {
+    std::unordered_map<std::string, InterfaceEntry> entries;
+    GLint count = 0;
+    glGetProgramInterfaceiv(program, interface, GL_ACTIVE_RESOURCES, &count);
+    for (GLuint index = 0; index < static_cast<GLuint>(count); ++index) {
+        InterfaceEntry entry;
+        if (isBlockInterface(interface)) {
+            const GLenum props[] = {GL_BUFFER_BINDING, GL_BUFFER_DATA_SIZE};
+            GLint values[2] = {};
+            glGetProgramResourceiv(program, interface, index, 2, props, 2, nullptr, values);
+            entry.binding = values[0];
+            entry.dataSize = values[1];
+        } else {
+            const GLenum props[] = {GL_TYPE, GL_ARRAY_SIZE, GL_OFFSET, GL_BLOCK_INDEX};
+            GLint values[4] = {};
+            glGetProgramResourceiv(program, interface, index, 4, props, 4, nullptr, values);
+            entry.type = values[0];
+            entry.arraySize = values[1];
+            entry.offset = values[2];
+            if (values[3] != -1)
+                entry.block = resourceName(
+                    program, interface == GL_UNIFORM ? GL_UNIFORM_BLOCK : GL_SHADER_STORAGE_BLOCK,
+                    static_cast<GLuint>(values[3]));
+        }
+        entries.emplace(resourceName(program, interface, index), std::move(entry));
+    }
+    return entries;
+}
+
+const char* interfaceWord(GLenum interface) {
+    switch (interface) {
+    case GL_UNIFORM_BLOCK:
+        return "uniform block";
+    case GL_SHADER_STORAGE_BLOCK:
+        return "storage block";
+    case GL_BUFFER_VARIABLE:
+        return "storage block member";
+    default:
+        return "uniform";
+    }
+}
+
+// The first way in which `after` no longer offers what `before` did and the engine may rely on,
+// described as e.g. "uniform \"u_Tint\" is no longer active"; empty when there is none. The engine
+// looks uniforms up by name (a missing one is fatal when first used, which may be long after a
+// reload, e.g. behind a debug view) and writes its uniform and storage buffers with fixed layouts
+// at fixed binding points, so: every uniform stays active with its type and array size, every
+// block member keeps its type and offset, and every block still declared keeps its binding and
+// size. A block the new build no longer reads may go, with its members: binding a buffer to it
+// is harmless.
+std::string lostInterface(GLuint before, GLuint after) {
+    const auto uniformBlocks = interfaceEntries(after, GL_UNIFORM_BLOCK);
+    const auto storageBlocks = interfaceEntries(after, GL_SHADER_STORAGE_BLOCK);
+    for (const GLenum interface :
+         {GL_UNIFORM_BLOCK, GL_SHADER_STORAGE_BLOCK, GL_UNIFORM, GL_BUFFER_VARIABLE}) {
+        const auto now = interfaceEntries(after, interface);
+        const auto& blocksNow = interface == GL_UNIFORM ? uniformBlocks : storageBlocks;
+        for (const auto& [name, was] : interfaceEntries(before, interface)) {
+            const std::string what = std::string(interfaceWord(interface)) + " \"" + name + "\"";
+            const auto it = now.find(name);
+            if (it == now.end()) {
+                if (isBlockInterface(interface) || (!was.block.empty() && !blocksNow.contains(was.block)))
+                    continue;
+                return what + " is no longer active";
+            }
+            const InterfaceEntry& is = it->second;
+            if (is.binding != was.binding)
+                return what + " is bound at " + std::to_string(is.binding) + " instead of " +
+                       std::to_string(was.binding);
+            if (is.dataSize != was.dataSize)
+                return what + " is " + std::to_string(is.dataSize) + " bytes instead of " +
+                       std::to_string(was.dataSize);
+            if (is.type != was.type || is.arraySize != was.arraySize)
+                return what + " changed its type or array size";
+            if (is.offset != was.offset)
+                return what + " is at byte " + std::to_string(is.offset) + " instead of " +
+                       std::to_string(was.offset);
+        }
     }
     return {};
 }
@@ -409,7 +492,12 @@ ShaderProgram::ReloadResult ShaderProgram::reload() {
         deleteProgramAndStages(rebuilt);
         return fail("shaders/" + name + "_*.glsl do not link: " + mapCompilerLog(log, StageSource{}));
     }
-    // Every uniform the engine has set must still be there: a lookup that fails later is fatal.
+    // The new build must offer everything the old one did (see lostInterface); then the cached
+    // locations are looked up again.
+    if (const std::string lost = lostInterface(program, rebuilt); !lost.empty()) {
+        deleteProgramAndStages(rebuilt);
+        return fail(lost + " in shaders/" + name + "_*.glsl, which the engine relies on");
+    }
     std::unordered_map<std::string, int32_t> locations;
     for (const auto& [uniform, location] : uniformLocations) {
         const GLint found = glGetUniformLocation(rebuilt, uniform.c_str());
@@ -419,12 +507,6 @@ ShaderProgram::ReloadResult ShaderProgram::reload() {
                         "\", which the engine sets, is no longer active in shaders/" + name + "_*.glsl");
         }
         locations.emplace(uniform, found);
-    }
-    // The engine's uniform buffers were sized from the blocks at start-up and are written with
-    // fixed layouts: a block the new build still declares must keep its size.
-    if (const std::string changed = changedBlockSize(program, rebuilt); !changed.empty()) {
-        deleteProgramAndStages(rebuilt);
-        return fail(changed + " in shaders/" + name + "_*.glsl: the engine writes the size it had");
     }
 
     deleteProgramAndStages(program);

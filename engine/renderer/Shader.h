@@ -72,10 +72,12 @@ public:
 
     enum class ReloadResult { Rebuilt, Unchanged, Failed };
     // Builds the program again from its files. Unchanged files keep the program as it is. A
-    // stage that does not compile, a program that does not link, a missing include, a uniform
-    // the engine has set that is no longer active or a uniform block whose size changed logs one
+    // stage that does not compile, a program that does not link, a missing include, or a build
+    // that no longer offers what the previous one did (a uniform gone or of another type, a block
+    // member moved, a uniform or storage block of another size or binding: the engine may look a
+    // uniform up first long after the reload, and writes its buffers with fixed layouts) logs one
     // error line (the file and line for compiler messages) and keeps the previous program;
-    // nothing here ends the process.
+    // nothing here ends the process. A block the new build no longer reads may go.
     ReloadResult reload();
 
     std::string name;

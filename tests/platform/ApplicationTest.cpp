@@ -339,7 +339,10 @@ TEST_F(ApplicationTest, F5ReloadsShadersAndABrokenOneKeepsThePicture) {
                    1;
         };
         std::string magenta = screen;
-        magenta.replace(screen.find(last), last.size(), "    o_Color = vec4(1.0, 0.0, 1.0, 1.0);\n");
+        // Still reading every input (a build that drops a uniform is refused): the scene is black.
+        magenta.replace(
+            screen.find(last), last.size(),
+            "    o_Color = max(vec4(1.0, 0.0, 1.0, 1.0), vec4(pow(mapped, vec3(1.0 / 2.2)), 1.0));\n");
         dir.write("assets/engine/shaders/screen_fragment.glsl", magenta);
         OrbTest::LogCapture log;
         KeyPressedEvent f5(GLFW_KEY_F5, 0);

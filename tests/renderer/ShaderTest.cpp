@@ -323,6 +323,52 @@ TEST_F(ShaderReloadTest, ABlockThatChangesSizeKeepsThePreviousProgram) {
     EXPECT_EQ(errorLines(log), 1);
 }
 
+// The engine may look a uniform up for the first time long after a reload (a debug view turned on
+// later), and writes its storage buffers with fixed layouts: a build that no longer offers what the
+// previous one did is refused, whether or not the engine has used it yet. Dropping a whole block
+// the new build no longer reads is allowed.
+TEST_F(ShaderReloadTest, ABuildThatLosesWhatTheEngineMayUseKeepsThePreviousProgram) {
+    const std::string working = "#version 450 core\n"
+                                "layout(std430, binding = 2) buffer ProbeData { vec4 first; vec4 second; };\n"
+                                "uniform float u_Scale;\n"
+                                "out vec4 o_Color;\n"
+                                "void main() { o_Color = (first + second) * u_Scale; }\n";
+    const auto edited = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    struct Case {
+        std::string fragment;
+        const char* expected; // in the one error line; empty when the build is accepted
+    };
+    const Case cases[] = {
+        {edited(working, " * u_Scale", ""), "uniform \"u_Scale\" is no longer active"},
+        {edited(edited(working, "float u_Scale", "vec2 u_Scale"), "* u_Scale", "* u_Scale.x"),
+         "uniform \"u_Scale\" changed its type or array size"},
+        {edited(working, "vec4 first; vec4 second;", "vec4 second; vec4 first;"),
+         "\"first\" is at byte 16 instead of 0"},
+        {edited(working, "binding = 2", "binding = 3"),
+         "storage block \"ProbeData\" is bound at 3 instead of 2"},
+        {edited(working, "(first + second) * u_Scale", "vec4(u_Scale)"), ""},
+    };
+    dir.write("assets/engine/shaders/buffered_vertex.glsl", probeVertex);
+    dir.write("assets/engine/shaders/buffered_fragment.glsl", working);
+    Shader& buffered = *resources.get<Shader>("buffered");
+    for (const Case& c : cases) {
+        const GLuint program = buffered.program;
+        dir.write("assets/engine/shaders/buffered_fragment.glsl", c.fragment);
+        OrbTest::LogCapture log;
+        if (*c.expected == '\0') {
+            EXPECT_EQ(buffered.reload(), ShaderProgram::ReloadResult::Rebuilt);
+            EXPECT_EQ(errorLines(log), 0) << log.lines().front();
+            continue;
+        }
+        EXPECT_EQ(buffered.reload(), ShaderProgram::ReloadResult::Failed) << c.expected;
+        ASSERT_EQ(errorLines(log), 1) << c.expected;
+        EXPECT_TRUE(log.contains(c.expected)) << log.lines().front();
+        EXPECT_EQ(buffered.program, program);
+    }
+}
+
 TEST_F(ShaderReloadTest, ReloadingEveryProgramReportsEachOne) {
     dir.write("assets/engine/shaders/probeCompute_comp.glsl",
               "#version 450 core\nlayout(local_size_x = 1) in;\nvoid main() {}\n");
