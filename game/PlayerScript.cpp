@@ -89,15 +89,25 @@ Entity PlayerScript::camera() {
 void PlayerScript::onCreate() {
     // The HUD and the controller come before the player in the file; its children (camera and
     // model) and the ghosts come after it and are checked when first used.
+    if (!checkComponent<UiCanvasComponent>(*scene, "inGameCanvas", "UiCanvasComponent"))
+        return;
     UiCanvasComponent& ui = hud();
-    requireElement<UiCircle>(*scene, ui, "cross", "UiCircle");
-    requireElement<UiRect>(*scene, ui, "projectilesAmount", "UiRect");
-    requireElement<UiRect>(*scene, ui, "coinsAmount", "UiRect");
-    for (int life = 0; life < static_cast<int>(lives); ++life)
-        if (!ui.contains("live" + std::to_string(life)))
-            FatalError(scene->name + ": the canvas needs an element with id \"live" + std::to_string(life) +
-                       "\"");
-    controller();
+    if (!checkElement<UiCircle>(*scene, ui, "cross", "UiCircle") ||
+        !checkElement<UiRect>(*scene, ui, "projectilesAmount", "UiRect") ||
+        !checkElement<UiRect>(*scene, ui, "coinsAmount", "UiRect"))
+        return;
+    for (int life = 0; life < static_cast<int>(lives); ++life) {
+        if (!ui.contains("live" + std::to_string(life))) {
+            scene->failBuild(scene->name + ": the canvas needs an element with id \"live" +
+                             std::to_string(life) + "\"");
+            return;
+        }
+    }
+    if (!scene->has<CharacterControllerComponent>(entity) ||
+        !scene->get<CharacterControllerComponent>(entity).controller) {
+        scene->failBuild(scene->name + ": entity \"player\" needs a CharacterControllerComponent");
+        return;
+    }
 
     settings = gameSettings();
     Input::setCursorMode(CursorMode::Disabled);
@@ -195,10 +205,12 @@ void PlayerScript::onUpdate(Timestep ts) {
     }
     UiCanvasComponent& ui = hud();
     UiRect& ammunition = *ui.get<UiRect>("projectilesAmount");
-    ammunition.width = vwPercent(static_cast<float>(projectiles) / static_cast<float>(maxProjectiles) * 15.0f);
+    ammunition.width =
+        vwPercent(static_cast<float>(projectiles) / static_cast<float>(maxProjectiles) * 15.0f);
     ammunition.contentDirty = true;
     UiRect& coins = *ui.get<UiRect>("coinsAmount");
-    coins.width = vwPercent((1.0f - static_cast<float>(remainingCoins) / static_cast<float>(totalCoins)) * 15.0f);
+    coins.width =
+        vwPercent((1.0f - static_cast<float>(remainingCoins) / static_cast<float>(totalCoins)) * 15.0f);
     coins.contentDirty = true;
 }
 

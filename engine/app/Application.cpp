@@ -85,6 +85,12 @@ void Application::init(const EngineSettings& values) {
 }
 
 void Application::applyPendingScene() {
+    if (!sceneManager->pendingScene)
+        return;
+    // A new scene (also one reloaded from a pause screen) starts with sound running: what the old
+    // one paused is stopped, never resumed later into the new scene.
+    if (AudioDevice* audio = EngineContext::get().audio.get(); audio && audio->isPaused())
+        audio->stopPaused();
     sceneManager->applyPendingScene();
 }
 

@@ -120,8 +120,10 @@ std::unique_ptr<MeshVertices> createCapsuleMesh(float radius, float height);
 // Positions only (w = 1), one sub-mesh over everything, the default material, one root node.
 std::unique_ptr<MeshVertices> createPositionsMesh(const std::vector<glm::vec3>& points,
                                                   const std::vector<uint32_t>& indices);
-// Imports a model file (path relative to assets/game/); every failure is fatal.
-std::unique_ptr<MeshVertices> importModel(const std::string& name);
+// Imports a model file (path relative to assets/game/). A file that cannot be used is fatal
+// ("3D-Asset could not be loaded: <name>, <why>"); with `problem`, that message goes there
+// instead and the result is null.
+std::unique_ptr<MeshVertices> importModel(const std::string& name, std::string* problem = nullptr);
 
 // The mesh factory used by the mesh cache.
 template <>

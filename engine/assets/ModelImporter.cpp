@@ -248,17 +248,31 @@ void loadAnimations(const aiScene& scene, MeshVertices& mesh) {
     }
 }
 
-void loadBoneInfluences(const aiScene& scene, MeshVertices& mesh) {
+// Weights that cannot be used end the process with `fatal` (after logging `detail` when there is
+// one); with `problem`, they give false and the reason there instead.
+bool unusableWeights(const MeshVertices& mesh, std::string* problem, const std::string& detail,
+                     const char* fatal) {
+    if (!problem) {
+        if (!detail.empty())
+            ORB_ERROR("{0}", detail);
+        FatalError(fatal);
+    }
+    *problem = "3D-Asset could not be loaded: " + mesh.name + ", " + (detail.empty() ? fatal : detail);
+    return false;
+}
+
+bool loadBoneInfluences(const aiScene& scene, MeshVertices& mesh, std::string* problem) {
     mesh.boneInfluences.assign(mesh.vertices.size(), BoneInfluence{});
     for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
         const aiMesh& source = *scene.mMeshes[m];
         for (unsigned b = 0; b < source.mNumBones; ++b) {
             const aiBone& bone = *source.mBones[b];
             const int32_t skeletonBone = boneIndex(*mesh.skeleton, bone.mName.C_Str());
-            if (skeletonBone < 0) {
-                ORB_ERROR("Bone \"{0}\" of \"{1}\" is not in the skeleton", bone.mName.C_Str(), mesh.name);
-                FatalError("Cannot find Bone in Skeleton");
-            }
+            if (skeletonBone < 0)
+                return unusableWeights(mesh, problem,
+                                       fmt::format("Bone \"{0}\" of \"{1}\" is not in the skeleton",
+                                                   bone.mName.C_Str(), mesh.name),
+                                       "Cannot find Bone in Skeleton");
             auto entry =
                 std::find_if(mesh.boneOffsets.begin(), mesh.boneOffsets.end(), [&](const BoneOffset& o) {
                     return o.boneIndex == skeletonBone && o.subMeshIndex == m;
@@ -270,7 +284,7 @@ void loadBoneInfluences(const aiScene& scene, MeshVertices& mesh) {
                                node.subMeshes.end();
                     });
                 if (!used)
-                    FatalError("Mesh is not used in any Node");
+                    return unusableWeights(mesh, problem, "", "Mesh is not used in any Node");
                 mesh.boneOffsets.push_back({toGlm(bone.mOffsetMatrix), skeletonBone, m});
                 entry = mesh.boneOffsets.end() - 1;
             }
@@ -282,7 +296,8 @@ void loadBoneInfluences(const aiScene& scene, MeshVertices& mesh) {
                 while (free < 4 && influence.weights[free] >= 0.0f)
                     ++free;
                 if (free == 4)
-                    FatalError("One Vertex cannot be affected by more than 4 Bones");
+                    return unusableWeights(mesh, problem, "",
+                                           "One Vertex cannot be affected by more than 4 Bones");
                 influence.bones[free] = slot;
                 influence.weights[free] = std::clamp(bone.mWeights[w].mWeight, 0.0f, 1.0f);
             }
@@ -301,6 +316,7 @@ void loadBoneInfluences(const aiScene& scene, MeshVertices& mesh) {
     glNamedBufferData(mesh.boneInfluenceBuffer,
                       static_cast<GLsizeiptr>(mesh.boneInfluences.size() * sizeof(BoneInfluence)),
                       mesh.boneInfluences.data(), GL_DYNAMIC_DRAW);
+    return true;
 }
 
 // The texture of one kind, from the cache or loaded and added to it; 0 when there is none.
@@ -388,19 +404,26 @@ std::unique_ptr<Material> loadMaterial(const aiMaterial& source, const std::stri
 
 } // namespace
 
-std::unique_ptr<MeshVertices> importModel(const std::string& name) {
+std::unique_ptr<MeshVertices> importModel(const std::string& name, std::string* problem) {
+    auto failed = [&](const std::string& why) -> std::unique_ptr<MeshVertices> {
+        const std::string message = "3D-Asset could not be loaded: " + name + ", " + why;
+        if (!problem)
+            FatalError(message);
+        *problem = message;
+        return nullptr;
+    };
     const std::string path = gamePath(name);
     Assimp::Importer importer;
     // The file is read, its references checked, and only then post-processed: the steps use face
     // indices and bone weights as indices without checking them (a crash for a hostile file).
     const aiScene* scene = importer.ReadFile(path, 0);
     if (!scene || scene->mNumMeshes == 0 || !scene->mRootNode)
-        FatalError("3D-Asset could not be loaded: " + name + ", " + importer.GetErrorString());
-    if (const std::string problem = outOfRangeReference(*scene); !problem.empty())
-        FatalError("3D-Asset could not be loaded: " + name + ", " + problem);
+        return failed(importer.GetErrorString());
+    if (const std::string reference = outOfRangeReference(*scene); !reference.empty())
+        return failed(reference);
     scene = importer.ApplyPostProcessing(ImportFlags);
     if (!scene)
-        FatalError("3D-Asset could not be loaded: " + name + ", " + importer.GetErrorString());
+        return failed(importer.GetErrorString());
 
     auto mesh = std::make_unique<MeshVertices>();
     mesh->name = name;
@@ -410,7 +433,8 @@ std::unique_ptr<MeshVertices> importModel(const std::string& name) {
     mesh->upload();
     if (mesh->skeleton) {
         loadAnimations(*scene, *mesh);
-        loadBoneInfluences(*scene, *mesh);
+        if (!loadBoneInfluences(*scene, *mesh, problem))
+            return nullptr;
     }
 
     const std::string directory = std::filesystem::path(path).parent_path().generic_string();

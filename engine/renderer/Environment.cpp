@@ -82,7 +82,7 @@ void collectEnvironmentTimings(EnvironmentTimings* target) {
     timings = target;
 }
 
-EnvironmentMaps createEnvironmentMaps(const std::string& path) {
+EnvironmentMaps createEnvironmentMaps(const std::string& path, std::string* problem) {
     ResourceManager& resources = ResourceManager::current();
     const std::string irradianceKey = path + "-irradiance";
     const std::string prefilterKey = path + "-prefilter";
@@ -94,6 +94,11 @@ EnvironmentMaps createEnvironmentMaps(const std::string& path) {
     auto image =
         std::make_unique<Texture2D>(imagePath, false, TextureWrap::Repeat, TextureFilter::Trilinear, 1.0f);
     if (!image->loaded) {
+        if (problem) {
+            *problem =
+                "sky image \"" + imagePath + "\" could not be loaded (not an image stb_image can read)";
+            return {};
+        }
         ORB_ERROR("Sky image '{0}' could not be loaded", imagePath);
         FatalError("HDRI could not be loaded!");
     }

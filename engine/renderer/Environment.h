@@ -16,14 +16,15 @@ struct EnvironmentMaps {
     TextureCube* prefilter = nullptr;
 };
 
-// `path` is relative to assets/game/ (the prefix is always added). An image that does not load
-// is fatal ("HDRI could not be loaded!").
-EnvironmentMaps createEnvironmentMaps(const std::string& path);
+// `path` is relative to assets/game/ (the prefix is always added). The maps are cached under
+// "<path>-irradiance" and "<path>-prefilter". An image that does not load is fatal ("HDRI could
+// not be loaded!"); with `problem`, the reason goes there instead and both maps are null.
+EnvironmentMaps createEnvironmentMaps(const std::string& path, std::string* problem = nullptr);
 
 // Where the time of a derivation goes (each step waits for the GPU; measurements only).
 struct EnvironmentTimings {
     double loadMilliseconds = 0.0;
-    double cubeMilliseconds = 0.0;         // equirectangular to cube, with mipmaps
+    double cubeMilliseconds = 0.0; // equirectangular to cube, with mipmaps
     // Prefiltered levels 0 to 10. Level 0 is the environment itself; its entry is the time to
     // copy the computed levels 1 to 10 into place.
     std::vector<double> levelMilliseconds;

@@ -80,6 +80,13 @@ Entity Scene::createEntity(Entity parent, const std::string& name) {
     return entity;
 }
 
+void Scene::failBuild(const std::string& problem) {
+    if (!reloadBuild)
+        FatalError(problem);
+    if (reloadProblem.empty())
+        reloadProblem = problem;
+}
+
 void Scene::destroyEntity(Entity entity) {
     if (auto parent = parents.find(entity); parent != parents.end()) {
         if (auto siblings = children.find(parent->second); siblings != children.end())

@@ -171,10 +171,15 @@ public:
     // still lay out, so a pause menu can work; resuming continues from the same state. Set and
     // cleared by the game.
     bool paused = false;
-    // Set while a reload builds this scene: a script that throws then leaves its problem here (the
-    // first one) instead of ending the process, and the reload discards the scene (ScriptCalls.h).
+    // Set while a reload builds this scene: a script that throws, or one that finds the scene
+    // lacking what it needs, then leaves its problem here (the first one) instead of ending the
+    // process, and the reload discards the scene (ScriptCalls.h, failBuild).
     bool reloadBuild = false;
     std::string reloadProblem;
+    // Reports a problem that keeps this scene from being what its scripts need (`problem` names
+    // the file and what is wrong): fatal, except while a reload builds the scene, when the first
+    // problem is kept in reloadProblem and the caller returns (a script's onCreate returns early).
+    void failBuild(const std::string& problem);
 
 private:
     Entity allocateEntity();

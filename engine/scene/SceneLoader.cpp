@@ -14,6 +14,7 @@
 #include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/XMLFile.h"
+#include "engine/renderer/Environment.h"
 #include "engine/renderer/Texture.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Components.h"
@@ -129,7 +130,8 @@ using namespace SceneValues;
 // file ends the process; checking creates nothing and keeps the first problem instead.
 class LoadRun {
 public:
-    LoadRun(Scene* scene, const std::string& path) : scene(scene), path(path) {}
+    LoadRun(Scene* scene, const std::string& path, bool loadAssets = false)
+        : scene(scene), path(path), loadAssets(loadAssets) {}
 
     bool building() const { return scene != nullptr; }
     bool failed() const { return !problem.empty(); }
@@ -142,6 +144,7 @@ public:
 
     Scene* const scene;
     const std::string& path;
+    const bool loadAssets; // a check loads what is not cached yet (checkSceneContent)
     std::string problem;
 
     // What a check keeps track of in place of a scene.
@@ -265,9 +268,19 @@ void checkMesh(LoadRun& run, Entity entity, const pugi::xml_node& element, const
         return;
     ResourceManager& resources = ResourceManager::current();
     if (!resources.has<MeshVertices>(mesh)) {
-        if (!fileExists(gamePath(mesh)))
+        if (!fileExists(gamePath(mesh))) {
             run.fail(where + ": model file \"" + gamePath(mesh) + "\" does not exist");
-        return;
+            return;
+        }
+        if (!run.loadAssets)
+            return;
+        std::string problem;
+        std::unique_ptr<MeshVertices> loaded = importModel(mesh, &problem);
+        if (!loaded) {
+            run.fail(where + ": " + problem);
+            return;
+        }
+        resources.add<MeshVertices>(mesh, std::move(loaded));
     }
     const MeshVertices& loaded = *resources.get<MeshVertices>(mesh);
     for (const std::string& node : nodes)
@@ -437,10 +450,15 @@ void readSkybox(ComponentElement& in) {
     d.hdriPath = r.string("hdri-path", "");
     d.intensity = r.number("intensity", 1.0f);
     d.lod = r.number("lod", 1.0f);
-    if (!run.building() && !ResourceManager::current().has<TextureCube>(d.hdriPath + "-irradiance") &&
-        !fileExists(gamePath(d.hdriPath)))
-        run.fail(path + ": " + entityLabel(entity, element) + " <SkyboxComponent> hdri-path \"" + d.hdriPath +
-                 "\": no such image under assets/game/");
+    if (!run.building() && !ResourceManager::current().has<TextureCube>(d.hdriPath + "-irradiance")) {
+        const std::string where = path + ": " + entityLabel(entity, element) +
+                                  " <SkyboxComponent> hdri-path \"" + d.hdriPath + "\": ";
+        std::string problem;
+        if (!fileExists(gamePath(d.hdriPath)))
+            run.fail(where + "no such image under assets/game/");
+        else if (run.loadAssets && !createEnvironmentMaps(d.hdriPath, &problem).irradiance)
+            run.fail(where + problem);
+    }
     create(run, entity, d);
 }
 
@@ -662,8 +680,8 @@ void loadSceneContent(Scene& scene, const XMLFile& file, const std::string& path
     }
 }
 
-std::optional<std::string> checkSceneContent(const XMLFile& file, const std::string& path) {
-    LoadRun run(nullptr, path);
+std::optional<std::string> checkSceneContent(const XMLFile& file, const std::string& path, bool loadAssets) {
+    LoadRun run(nullptr, path, loadAssets);
     const pugi::xml_node root = file.document.child("Scene");
     if (!root)
         return path + ": no <Scene> element";

@@ -29,10 +29,13 @@ void loadSceneContent(Scene& scene, const XMLFile& file, const std::string& path
 // Walks the document as loadSceneContent would, creating nothing, and returns the first problem
 // that would stop that load, with the file, entity, element, attribute and value; nothing when
 // there is none. Beyond the values of the file itself it checks that named scripts are
-// registered, named model, image and font files exist, a model already loaded has the named
-// nodes and animation, and some camera is primary. Problems inside a referenced file (a broken
-// model, a model not loaded yet that lacks a named node) are not found.
-std::optional<std::string> checkSceneContent(const XMLFile& file, const std::string& path);
+// registered, named model, image and font files exist (fonts are opened), a model already loaded
+// has the named nodes and animation, and some camera is primary. With `loadAssets`, model files
+// and sky images not yet cached are loaded into their caches here (this needs the GL context), so
+// a broken one is reported instead of ending the load, and a model's nodes and animations are
+// checked too; without it, problems inside those files are not found.
+std::optional<std::string> checkSceneContent(const XMLFile& file, const std::string& path,
+                                             bool loadAssets = false);
 
 // Loads one entity element (and its children) under `parent` (0 = root). Entities nested more than
 // 1000 levels deep are fatal.

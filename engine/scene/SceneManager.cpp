@@ -57,7 +57,7 @@ bool SceneManager::reloadActiveScene() {
         return fail(path + ":" + std::to_string(line) + ":" + std::to_string(column) +
                     ": not well-formed XML (" + fresh->parseResult.description() + ")");
     }
-    if (std::optional<std::string> problem = checkSceneContent(*fresh, path))
+    if (std::optional<std::string> problem = checkSceneContent(*fresh, path, true))
         return fail(*problem);
 
     // The cached document is replaced in place: whoever holds the cache's pointer keeps a valid one.

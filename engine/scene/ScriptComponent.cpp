@@ -43,12 +43,10 @@ void scriptThrew(NativeScript& script, const char* operation, const std::string&
                 "\")";
     }
     const std::string message = where + " threw in " + operation + ": " + what;
-    if (owner && owner->reloadBuild) {
-        if (owner->reloadProblem.empty())
-            owner->reloadProblem = message;
-        return;
-    }
-    FatalError(message);
+    if (owner)
+        owner->failBuild(message);
+    else
+        FatalError(message);
 }
 
 void NativeScript::destroyEntity(Entity target) {

@@ -69,6 +69,19 @@ int32_t nextGlyphColumn(int32_t x, uint32_t width) {
 
 } // namespace
 
+std::string Font::fileProblem(const std::string& name) {
+    const std::string path = gamePath(name);
+    FT_Library ft = library();
+    FT_Face probe = nullptr;
+    if (!ft || FT_New_Face(ft, path.c_str(), 0, &probe) != 0)
+        return "font file " + path + " is missing or not a font FreeType can read";
+    const bool scalable = FT_IS_SCALABLE(probe);
+    FT_Done_Face(probe);
+    if (!scalable)
+        return "font file " + path + " has no scalable outlines (a bitmap-only font)";
+    return {};
+}
+
 Font::Font(const std::string& name) {
     const std::string path = gamePath(name);
     FT_Library ft = library();

@@ -50,6 +50,9 @@ public:
     // Path rule: "assets/game/" + name unless name already starts with it. A face that cannot
     // be opened is fatal ("Could not open font"); a glyph that does not load stays empty.
     explicit Font(const std::string& name);
+    // Why the constructor would refuse the file `name` (empty when it would not), without
+    // loading any glyph.
+    static std::string fileProblem(const std::string& name);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

@@ -275,6 +275,9 @@ std::optional<std::string> UiCanvasComponent::check(const pugi::xml_node& canvas
                      !std::filesystem::is_regular_file(gamePath(font)))
                 xml.record(
                     fmt::format("UI element \"{0}\": font \"{1}\" does not exist", id, gamePath(font)));
+            else if (!ResourceManager::current().has<Font>(font) && !tally.fonts.contains(font))
+                if (const std::string problem = Font::fileProblem(font); !problem.empty())
+                    xml.record(fmt::format("UI element \"{0}\": {1}", id, problem));
             tally.fonts.insert(font);
             // Printable characters other than the space draw a quad.
             for (const char c : std::string_view(child.attribute("text").as_string()))

@@ -190,3 +190,19 @@ TEST_F(Pause, MainMenuAndExit) {
     EXPECT_FALSE(scene().paused);
     EXPECT_FALSE(EngineContext::get().audio->isPaused()) << "the menu's sounds are not held back";
 }
+
+// A reload from the pause screen (F6) starts the scene afresh: not paused, with sound running, and
+// nothing the old scene paused comes back later.
+TEST_F(Pause, ReloadingTheSceneFromThePauseStartsItWithSoundRunning) {
+    game.frames(2);
+    tap(GLFW_KEY_ESCAPE);
+    game.frames(1);
+    AudioDevice& audio = *EngineContext::get().audio;
+    ASSERT_TRUE(audio.isPaused());
+    const Scene* paused = &scene();
+    tap(GLFW_KEY_F6);
+    game.frames(2);
+    EXPECT_NE(&scene(), paused) << "the reloaded scene runs";
+    EXPECT_FALSE(scene().paused);
+    EXPECT_FALSE(audio.isPaused());
+}

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include "engine/physics/PhysicsController.h"
+#include "engine/platform/Process.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/SceneManager.h"
 #include "game/GhostsController.h"
 #include "game/PlayerScript.h"
 #include "tests/game/GameFixture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace OrbEngine;
 using Game::PlayerScript;
@@ -205,4 +211,29 @@ TEST_F(Player, EnoughCoinsWin) {
     player().onTriggerEnter(scene.findEntity("projectiles"));
     scene.runDeferredActions();
     EXPECT_EQ(scene.getChildren(group).size(), left - 2) << "only the coins queued before";
+}
+
+// An engine user's edit that leaves out what the player's script needs (here the HUD's cross),
+// reloaded with F6: one error line naming the file and the element, and the running game goes on.
+TEST_F(Player, AReloadOfAFileWithoutTheCrossKeepsTheRunningScene) {
+    std::ifstream in("assets/game/scenes/game_scene.xml", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t cross = text.find("<UiCircle id=\"cross\"");
+    ASSERT_NE(cross, std::string::npos);
+    text.erase(cross, text.find("/>", cross) + 2 - cross);
+    const std::filesystem::path edited = std::filesystem::temp_directory_path() /
+                                         ("orb-no-cross-" + std::to_string(Process::currentId()) + ".xml");
+    std::ofstream(edited, std::ios::binary) << text;
+    game.scene().name = edited.generic_string(); // F6 reads the running scene's file
+
+    Scene* running = &game.scene();
+    OrbTest::LogCapture log;
+    game.keyDown(GLFW_KEY_F6);
+    game.keyUp(GLFW_KEY_F6);
+    game.frames(2, Step);
+    std::filesystem::remove(edited);
+    EXPECT_EQ(&game.scene(), running);
+    ASSERT_EQ(log.count("[error]"), 1);
+    EXPECT_TRUE(log.contains("the canvas needs a UiCircle with id \"cross\"; the running scene stays"))
+        << log.lines().front();
 }

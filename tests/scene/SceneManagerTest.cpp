@@ -153,10 +153,21 @@ TEST_F(SceneReloadTest, ABrokenFileKeepsTheRunningScene) {
          "UI element id \"r\" is used twice"},
         {"<Scene>" + entity("camera", "<CameraComponent/>") + "</Scene>",
          "no <CameraComponent> with primary=\"true\""},
+        // Files that exist but that a load would refuse, found by loading them before the switch.
+        {probeScene("4 5 6", entity("x", R"(<MeshRendererComponent asset-file="models/broken.fbx"/>)")),
+         "<MeshRendererComponent>: 3D-Asset could not be loaded: models/broken.fbx"},
+        {probeScene("4 5 6", entity("x", R"(<SkyboxComponent hdri-path="sky/broken.hdr"/>)")),
+         "sky image \"assets/game/sky/broken.hdr\" could not be loaded"},
+        {probeScene(
+             "4 5 6",
+             entity("ui", R"(<UiCanvasComponent><UiText id="t" font="Broken.ttf"/></UiCanvasComponent>)")),
+         "UI element \"t\": font file assets/game/Broken.ttf is missing or not a font FreeType can read"},
         // The file is fine, but a script of the new scene throws while it is made.
         {probeScene("4 5 6", entity("x", R"(<ScriptComponent script-name="throwsOnCreate"/>)")),
          "script \"throwsOnCreate\" of entity 3 (id \"x\") threw in onCreate: the cross is missing"},
     };
+    for (const char* broken : {"models/broken.fbx", "sky/broken.hdr", "Broken.ttf"})
+        dir.write(std::string("assets/game/") + broken, "#?RADIANCE\nnot what the name says\n");
     const Scene* running = manager.activeScene.get();
     for (const Case& c : cases) {
         if (c.text.empty())
