@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <epoxy/gl.h>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/renderer/MeshGeometry.h"
@@ -26,6 +27,40 @@ uint32_t scaled(uint32_t size, float scale) {
 }
 
 } // namespace
+
+namespace {
+
+float nonNegative(float value) {
+    return std::isfinite(value) && value > 0.0f ? value : 0.0f;
+}
+
+glm::vec3 usableColor(const glm::vec3& color) {
+    return {nonNegative(color.r), nonNegative(color.g), nonNegative(color.b)};
+}
+
+constexpr float SmallestRange = 1e-4f; // world units
+constexpr float SmallestAngle = 1e-3f; // radians, also the least gap between a cone's two angles
+
+} // namespace
+
+PointLightEntry pointLightEntry(const PointLightData& light) {
+    return {glm::vec4(light.position, 0.0f), glm::vec4(usableColor(light.color), 0.0f),
+            nonNegative(light.intensity),    std::max(nonNegative(light.radius), SmallestRange),
+            nonNegative(light.falloff),      0.0f};
+}
+
+SpotLightEntry spotLightEntry(const SpotLightData& light) {
+    SpotLightEntry e{};
+    e.position = glm::vec4(light.position, 0.0f);
+    e.color = glm::vec4(usableColor(light.color), 0.0f);
+    e.direction = glm::vec4(light.direction, 0.0f);
+    e.intensity = nonNegative(light.intensity);
+    e.radius = std::max(nonNegative(light.radius), SmallestRange);
+    e.falloff = nonNegative(light.falloff);
+    e.outerAngle = std::clamp(nonNegative(light.outerAngle), SmallestAngle, glm::pi<float>());
+    e.innerAngle = std::min(nonNegative(light.innerAngle), e.outerAngle - SmallestAngle);
+    return e;
+}
 
 Renderer::Renderer(uint32_t w, uint32_t h, float scale, int32_t shadowMapResolution)
     : width(w), height(h), renderScale(std::clamp(scale, 0.25f, 1.0f)), renderWidth(scaled(w, renderScale)),
@@ -74,7 +109,7 @@ void Renderer::beginScene(const RenderCamera& camera, const glm::mat4& cameraWor
     cameraData.view = view;
     cameraData.uiProjection = uiProjection;
     cameraData.position = glm::vec4(glm::vec3(cameraWorld[3]), 1.0f);
-    cameraData.exposure = camera.exposure;
+    cameraData.exposure = nonNegative(camera.exposure);
     // With the bloom chain off its textures hold nothing of this frame (nothing at all after a
     // resize): the screen pass leaves the bloom term out when the intensity is 0.
     cameraData.bloomIntensity = bloomEnabled ? camera.bloomIntensity : 0.0f;
@@ -92,8 +127,8 @@ void Renderer::beginScene(const RenderCamera& camera, const glm::mat4& cameraWor
     LightDataBlock& light = *lightData;
     light = LightDataBlock{};
     light.direction = glm::vec4(lights.directional.direction, 0.0f);
-    light.color = glm::vec4(lights.directional.color, 0.0f);
-    light.intensity = lights.directional.intensity;
+    light.color = glm::vec4(usableColor(lights.directional.color), 0.0f);
+    light.intensity = nonNegative(lights.directional.intensity);
     const std::size_t points = std::min<std::size_t>(lights.pointLights.size(), MaxPointLights);
     const std::size_t spots = std::min<std::size_t>(lights.spotLights.size(), MaxSpotLights);
     if ((points < lights.pointLights.size() || spots < lights.spotLights.size()) &&
@@ -104,23 +139,10 @@ void Renderer::beginScene(const RenderCamera& camera, const glm::mat4& cameraWor
     }
     light.pointLightCount = static_cast<int32_t>(points);
     light.spotLightCount = static_cast<int32_t>(spots);
-    for (std::size_t i = 0; i < points; ++i) {
-        const PointLightData& p = lights.pointLights[i];
-        light.pointLights[i] = {
-            glm::vec4(p.position, 0.0f), glm::vec4(p.color, 0.0f), p.intensity, p.radius, p.falloff, 0};
-    }
-    for (std::size_t i = 0; i < spots; ++i) {
-        const SpotLightData& s = lights.spotLights[i];
-        SpotLightEntry& e = light.spotLights[i];
-        e.position = glm::vec4(s.position, 0.0f);
-        e.color = glm::vec4(s.color, 0.0f);
-        e.direction = glm::vec4(s.direction, 0.0f);
-        e.intensity = s.intensity;
-        e.radius = s.radius;
-        e.falloff = s.falloff;
-        e.innerAngle = s.innerAngle;
-        e.outerAngle = s.outerAngle;
-    }
+    for (std::size_t i = 0; i < points; ++i)
+        light.pointLights[i] = pointLightEntry(lights.pointLights[i]);
+    for (std::size_t i = 0; i < spots; ++i)
+        light.spotLights[i] = spotLightEntry(lights.spotLights[i]);
     lightBuffer->upload(&light, sizeof light);
     frame.lights = &light;
 

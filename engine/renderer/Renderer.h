@@ -64,6 +64,13 @@ struct SpotLightData {
     float outerAngle = 0.0f;
 };
 
+// The entries the shaders read for one light. Values a shader cannot use are made usable here,
+// the one place lights are uploaded, so no light set in a file or in code gives inf or NaN pixels:
+// a negative or non-finite intensity, falloff or colour reads as 0, a range as 0.0001, an outer
+// angle is kept within (0, pi] and an inner angle below it.
+PointLightEntry pointLightEntry(const PointLightData& light);
+SpotLightEntry spotLightEntry(const SpotLightData& light);
+
 struct SceneLightData {
     DirectionalLightData directional;
     std::vector<PointLightData> pointLights;

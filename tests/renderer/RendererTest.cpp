@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <epoxy/gl.h>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/MeshVertices.h"
@@ -318,6 +322,67 @@ TEST_F(RendererTest, RenderScaleDrawsTheScenePassesSmallerAndFillsTheWindow) {
             far += glm::any(glm::greaterThan(difference, glm::vec3(0.1f))) ? 1 : 0;
         }
     EXPECT_LT(far, Width * Height / 50) << "more than 2% of the pixels differ clearly";
+}
+
+// Lights set in code reach the upload unchecked; whatever they hold, the shaders get values whose
+// attenuation and cone are finite: no range of 0, no negative falloff (1 + f d^2 reaches 0), no cone
+// whose inner angle is not inside its outer one (smoothstep with equal or crossed edges).
+TEST(LightEntries, ValuesAShaderCannotUseAreMadeUsable) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float intensity, radius, falloff, inner, outer;
+    };
+    const Case cases[] = {
+        {-5.0f, 0.0f, -1.0f, 0.0f, 0.0f}, {nan, nan, nan, nan, nan},      {inf, -inf, inf, 1.0f, 0.5f},
+        {2.0f, 3.0f, 0.5f, 0.4f, 0.4f},   {2.0f, 3.0f, 0.5f, 4.0f, 9.0f},
+    };
+    for (const Case& c : cases) {
+        SpotLightData spot;
+        spot.color = {1.0f, -1.0f, nan};
+        spot.intensity = c.intensity;
+        spot.radius = c.radius;
+        spot.falloff = c.falloff;
+        spot.innerAngle = c.inner;
+        spot.outerAngle = c.outer;
+        const SpotLightEntry e = spotLightEntry(spot);
+        const std::string label = "intensity " + std::to_string(c.intensity) + ", radius " +
+                                  std::to_string(c.radius) + ", angles " + std::to_string(c.inner) + " " +
+                                  std::to_string(c.outer);
+        EXPECT_TRUE(std::isfinite(e.intensity) && e.intensity >= 0.0f) << label;
+        EXPECT_TRUE(std::isfinite(e.radius) && e.radius > 0.0f) << label;
+        EXPECT_TRUE(std::isfinite(e.falloff) && e.falloff >= 0.0f) << label;
+        EXPECT_EQ(glm::vec3(e.color), glm::vec3(1.0f, 0.0f, 0.0f)) << label;
+        EXPECT_GT(e.outerAngle, 0.0f) << label;
+        EXPECT_LE(e.outerAngle, glm::pi<float>()) << label;
+        EXPECT_GE(e.innerAngle, 0.0f) << label;
+        EXPECT_LT(std::cos(e.outerAngle), std::cos(e.innerAngle))
+            << label << ": smoothstep's edges are apart";
+
+        PointLightData point;
+        point.intensity = c.intensity;
+        point.radius = c.radius;
+        point.falloff = c.falloff;
+        const PointLightEntry p = pointLightEntry(point);
+        EXPECT_TRUE(std::isfinite(p.intensity) && p.intensity >= 0.0f) << label;
+        EXPECT_TRUE(std::isfinite(p.radius) && p.radius > 0.0f) << label;
+        EXPECT_TRUE(std::isfinite(p.falloff) && p.falloff >= 0.0f) << label;
+    }
+    // Usable values pass unchanged.
+    SpotLightData good;
+    good.color = {1.0f, 0.5f, 0.25f};
+    good.intensity = 8.0f;
+    good.radius = 10.0f;
+    good.falloff = 0.2f;
+    good.innerAngle = 0.3f;
+    good.outerAngle = 0.5f;
+    const SpotLightEntry e = spotLightEntry(good);
+    EXPECT_EQ(glm::vec3(e.color), good.color);
+    EXPECT_EQ(e.intensity, 8.0f);
+    EXPECT_EQ(e.radius, 10.0f);
+    EXPECT_EQ(e.falloff, 0.2f);
+    EXPECT_EQ(e.innerAngle, 0.3f);
+    EXPECT_EQ(e.outerAngle, 0.5f);
 }
 
 TEST_F(RendererTest, MoreThanOneHundredPointLightsReportOncePerScene) {

@@ -11,6 +11,9 @@ uniform int u_UseThreshold;
 
 vec3 thresholded(vec3 c) {
     float brightness = max(c.r, max(c.g, c.b));
+    // What is not a finite brightness (inf or NaN from a target written by other means) adds no glow.
+    if (isnan(brightness) || isinf(brightness))
+        return vec3(0.0);
     float knee = max(u_BloomThreshold * 0.5, 1e-4);
     float soft = clamp(brightness - u_BloomThreshold + knee, 0.0, 2.0 * knee);
     soft = soft * soft / (4.0 * knee);

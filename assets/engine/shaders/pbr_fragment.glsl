@@ -51,6 +51,7 @@ uniform int u_MaterialTextures;
 const float PI = 3.14159265359;
 const int LIGHT_TILE_SIZE = 32;
 const float PREFILTER_MAX_LOD = 10.0;
+const float HALF_FLOAT_MAX = 65504.0; // the largest finite value of the lighting target
 
 float pow5(float x) {
     float x2 = x * x;
@@ -267,5 +268,6 @@ void main() {
     }
 
     color += emission;
-    o_Color = vec4(color, 1.0);
+    // The target holds half floats: radiance beyond their range would be stored as inf.
+    o_Color = vec4(clamp(color, vec3(0.0), vec3(HALF_FLOAT_MAX)), 1.0);
 }

@@ -16,6 +16,7 @@ void main() {
     // without fogging the image. An intensity of 0 means the chain did not run this frame.
     if (u_BloomIntensity > 0.0)
         color += texture(u_BloomTexture, v_TexCoord).rgb / 7.0 * u_BloomIntensity * BLOOM_STRENGTH;
-    vec3 mapped = vec3(1.0) - exp(-color * u_Exposure);
+    // Kept at or above 0: pow of a negative number is undefined.
+    vec3 mapped = max(vec3(1.0) - exp(-color * u_Exposure), vec3(0.0));
     o_Color = vec4(pow(mapped, vec3(1.0 / 2.2)), 1.0);
 }
