@@ -140,6 +140,7 @@ play_session() {
         fi
         sleep 1
     done
+    local ended=1
     if lost_screen 10; then
         sleep 2
         shot 07-lost
@@ -148,6 +149,7 @@ play_session() {
         sleep 0.5
         xdotool click 1
     else
+        ended=0
         echo "play: the ghosts did not catch the player in time; closing the window instead"
         "$root/build/bin/orb-wm-close" "$pid" || kill "$pid"
     fi
@@ -157,5 +159,9 @@ play_session() {
         echo "play: $(grep -E 'frames|median_fps' "$work/frames.txt" | tr '\n' ' ')at ${W}x${H} (${quality[*]})"
     fi
     rm -rf "$work"
+    if [ "$ended" -eq 0 ]; then
+        echo "play: failed: no end screen came within the session's limit (the game was closed)" >&2
+        return 1
+    fi
     return "$status"
 }

@@ -28,7 +28,9 @@ namespace {
 // long (on Windows a long is 32 bits: a value beyond them would come back clamped to the largest and
 // pass as valid). The number may be decimal, hexadecimal ("0x800") or octal; text that does not
 // start with one is reported too.
-int32_t readInteger(const INIReader& reader, const char* section, const char* key, int32_t fallback) {
+int32_t readInteger(const INIReader& reader, const char* section, const char* key, int32_t fallback,
+                    int64_t minimum = std::numeric_limits<int32_t>::min(),
+                    int64_t maximum = std::numeric_limits<int32_t>::max()) {
     const std::optional<std::string> text = settingText(reader, section, key);
     if (!text)
         return fallback;
@@ -40,8 +42,7 @@ int32_t readInteger(const INIReader& reader, const char* section, const char* ke
                   fallback);
         return fallback;
     }
-    if (errno == ERANGE || value < std::numeric_limits<int32_t>::min() ||
-        value > std::numeric_limits<int32_t>::max()) {
+    if (errno == ERANGE || value < minimum || value > maximum) {
         ORB_ERROR("Settings [{0}] {1} = {2}: out of range, using the default {3}", section, key, *text,
                   fallback);
         return fallback;
@@ -102,8 +103,10 @@ EngineSettings readSettings(const INIReader* reader) {
     // The driver takes no anisotropy below 1.
     s.anisotropicFiltering =
         readReal(*reader, "application", "anisotropic_filtering", s.anisotropicFiltering, 1.0f);
+    // Each cascade is a layer of one depth texture this many texels square; GL 4.5 guarantees
+    // textures of 16384 texels.
     s.shadowMapResolution =
-        readInteger(*reader, "application", "shadow_map_resolution", s.shadowMapResolution);
+        readInteger(*reader, "application", "shadow_map_resolution", s.shadowMapResolution, 1, 16384);
     s.enableBloom = readBoolean(*reader, "application", "enable_bloom", s.enableBloom);
     s.renderScale = readReal(*reader, "application", "render_scale", s.renderScale, 0.25f, 1.0f);
 
