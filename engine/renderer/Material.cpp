@@ -119,23 +119,24 @@ private:
     const std::string& source;
 };
 
-// A texture named by the materials file, through the texture cache (cache parameters: colour
-// data in sRGB).
-uint32_t cachedTexture(const std::string& path) {
-    return ResourceManager::current().get<Texture2D>(gamePath(path))->id;
-}
-
-// A data map (normals, metalness, roughness) named by the materials file: its values are linear,
-// so it is uploaded without the sRGB decode; the cache keeps it under its path like any texture.
-uint32_t cachedDataTexture(const std::string& path) {
+// A texture named by the materials file, through the texture cache under its path (colour data in
+// sRGB when `srgb`; data maps are linear). A file that does not load is reported once per material
+// with the material and the file, and gives 0: the caller binds a neutral texture instead.
+uint32_t materialFileTexture(const std::string& file, bool srgb, const std::string& material,
+                             const std::string& source, const char* element, const char* instead) {
     ResourceManager& resources = ResourceManager::current();
-    const std::string resolved = gamePath(path);
+    const std::string resolved = gamePath(file);
     if (!resources.has<Texture2D>(resolved)) {
         const float anisotropy = materialAnisotropy();
-        resources.add<Texture2D>(resolved, std::make_unique<Texture2D>(resolved, false, TextureWrap::Repeat,
+        resources.add<Texture2D>(resolved, std::make_unique<Texture2D>(resolved, srgb, TextureWrap::Repeat,
                                                                        TextureFilter::Trilinear, anisotropy));
     }
-    return resources.get<Texture2D>(resolved)->id;
+    const Texture2D& texture = *resources.get<Texture2D>(resolved);
+    if (texture.loaded)
+        return texture.id;
+    ORB_ERROR("{0}: material \"{1}\" <{2}> \"{3}\" could not be loaded; using {4}", source, material, element,
+              resolved, instead);
+    return 0;
 }
 
 } // namespace
@@ -196,38 +197,40 @@ std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& f
     if (!entry.found)
         return m;
 
-    ResourceManager& resources = ResourceManager::current();
     const uint32_t white = RenderCommand::whiteTexture();
     if (entry.albedo)
         m->vec3s["u_Mat_AlbedoColor"] = *entry.albedo;
     m->floats["u_Mat_Metalness"] = entry.metalness;
     m->floats["u_Mat_Roughness"] = entry.roughness;
 
+    const auto fileTexture = [&](const std::string& file, bool srgb, const char* element,
+                                 const char* instead) {
+        return materialFileTexture(file, srgb, name, source, element, instead);
+    };
     if (!entry.emissionTexture.empty()) {
-        m->textures["u_Mat_EmissionTexture"] = {cachedTexture(entry.emissionTexture), 4};
+        const uint32_t id = fileTexture(entry.emissionTexture, true, "EmissionTexture", "white");
+        m->textures["u_Mat_EmissionTexture"] = {id ? id : white, 4};
         m->vec3s["u_Mat_Emission"] = glm::vec3(entry.emission);
     } else if (entry.emissionColor) {
         m->textures["u_Mat_EmissionTexture"] = {white, 4};
         m->vec3s["u_Mat_Emission"] = *entry.emissionColor * entry.emission;
     }
-
-    if (!entry.albedoTexture.empty()) {
-        const std::string path = gamePath(entry.albedoTexture);
-        if (!resources.has<Texture2D>(path)) {
-            const float anisotropy = materialAnisotropy();
-            resources.add<Texture2D>(path,
-                                     std::make_unique<Texture2D>(path, entry.albedoSrgb, TextureWrap::Repeat,
-                                                                 TextureFilter::Trilinear, anisotropy));
-        }
-        m->textures["u_Mat_AlbedoTexture"] = {resources.get<Texture2D>(path)->id, 0};
-    }
+    // A map that did not load is left out: the material's own value (times white) is used.
+    if (!entry.albedoTexture.empty())
+        if (const uint32_t id = fileTexture(entry.albedoTexture, entry.albedoSrgb, "AlbedoTexture", "white"))
+            m->textures["u_Mat_AlbedoTexture"] = {id, 0};
     if (!entry.metalnessTexture.empty())
-        m->textures["u_Mat_MetalnessTexture"] = {cachedDataTexture(entry.metalnessTexture), 2};
+        if (const uint32_t id = fileTexture(entry.metalnessTexture, false, "metalnessTexture", "white"))
+            m->textures["u_Mat_MetalnessTexture"] = {id, 2};
     if (!entry.roughnessTexture.empty())
-        m->textures["u_Mat_RoughnessTexture"] = {cachedDataTexture(entry.roughnessTexture), 3};
+        if (const uint32_t id = fileTexture(entry.roughnessTexture, false, "RoughnessTexture", "white"))
+            m->textures["u_Mat_RoughnessTexture"] = {id, 3};
     if (!entry.normalTexture.empty()) {
-        m->textures["u_Mat_NormalTexture"] = {cachedDataTexture(entry.normalTexture), 1};
-        m->bools["u_Mat_UseNormals"] = entry.userNormals;
+        if (const uint32_t id =
+                fileTexture(entry.normalTexture, false, "NormalTexture", "the surface's own normals")) {
+            m->textures["u_Mat_NormalTexture"] = {id, 1};
+            m->bools["u_Mat_UseNormals"] = entry.userNormals;
+        }
     }
     return m;
 }
