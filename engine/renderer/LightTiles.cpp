@@ -7,9 +7,11 @@
 
 namespace OrbEngine {
 
-void LightTiles::resize(int width, int height) {
-    tilesX = std::max(1, (width + LightTileSize - 1) / LightTileSize);
-    tilesY = std::max(1, (height + LightTileSize - 1) / LightTileSize);
+void LightTiles::resize(int targetWidth, int targetHeight) {
+    width = std::max(1, targetWidth);
+    height = std::max(1, targetHeight);
+    tilesX = (width + LightTileSize - 1) / LightTileSize;
+    tilesY = (height + LightTileSize - 1) / LightTileSize;
     masks.assign(static_cast<std::size_t>(tilesX * tilesY * 8), 0u);
 }
 
@@ -41,11 +43,15 @@ bool LightTiles::tileRange(const glm::vec3& centre, float radius, const glm::mat
         return false;
     lo = glm::clamp(lo, glm::vec2(-1.0f), glm::vec2(1.0f));
     hi = glm::clamp(hi, glm::vec2(-1.0f), glm::vec2(1.0f));
-    auto tileOf = [](float ndc, int tiles) {
-        return std::clamp(static_cast<int>(std::floor((ndc * 0.5f + 0.5f) * static_cast<float>(tiles))), 0,
+    // As the shader finds a pixel's tile: its position in pixels over the tile size (with a partial
+    // last tile, the tile count times the tile size is more than the target).
+    auto tileOf = [](float ndc, int pixels, int tiles) {
+        const float pixel = (ndc * 0.5f + 0.5f) * static_cast<float>(pixels);
+        return std::clamp(static_cast<int>(std::floor(pixel / static_cast<float>(LightTileSize))), 0,
                           tiles - 1);
     };
-    range = {tileOf(lo.x, tilesX), tileOf(hi.x, tilesX), tileOf(lo.y, tilesY), tileOf(hi.y, tilesY)};
+    range = {tileOf(lo.x, width, tilesX), tileOf(hi.x, width, tilesX), tileOf(lo.y, height, tilesY),
+             tileOf(hi.y, height, tilesY)};
     return true;
 }
 

@@ -18,12 +18,14 @@ namespace OrbEngine {
 inline constexpr int LightTileSize = 32; // pixels; the shaders' LIGHT_TILE_SIZE
 
 struct LightTiles {
-    int tilesX = 0;
+    int width = 0; // pixels of the target
+    int height = 0;
+    int tilesX = 0; // columns of tiles, the last one partial when width is not a multiple of 32
     int tilesY = 0;
     std::vector<uint32_t> masks; // 8 words per tile, rows from the bottom of the screen
 
     // Sizes the grid for a target of width x height pixels (keeps storage across frames).
-    void resize(int width, int height);
+    void resize(int targetWidth, int targetHeight);
     // Clears the masks and marks, for every light, the tiles its sphere can cover on screen.
     void build(const LightDataBlock& lights, const glm::mat4& viewProjection, float near);
     // The tiles a sphere can cover: [x0, x1] x [y0, y1], or false when it is off screen.

@@ -10,17 +10,22 @@ using namespace OrbEngine;
 
 namespace {
 
-// A 640x320 screen (20x10 tiles) seen by a camera at the origin looking down -Z.
+// A screen (640x320 by default: 20x10 tiles) seen by a camera at the origin looking down -Z.
 struct TileFixture {
-    static constexpr int Width = 640, Height = 320;
+    int Width, Height;
     static constexpr float Near = 0.1f;
-    glm::mat4 projection = glm::perspective(glm::radians(60.0f), 2.0f, Near, 100.0f);
+    glm::mat4 projection;
     glm::mat4 view =
         glm::lookAt(glm::vec3(0.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0, 1, 0));
     std::unique_ptr<LightDataBlock> lights = std::make_unique<LightDataBlock>();
     LightTiles tiles;
 
-    TileFixture() { tiles.resize(Width, Height); }
+    explicit TileFixture(int width = 640, int height = 320)
+        : Width(width), Height(height),
+          projection(glm::perspective(glm::radians(60.0f),
+                                      static_cast<float>(width) / static_cast<float>(height), Near, 100.0f)) {
+        tiles.resize(Width, Height);
+    }
 
     void addPoint(glm::vec3 at, float radius) {
         PointLightEntry& light = lights->pointLights[lights->pointLightCount++];
@@ -82,25 +87,30 @@ TEST(LightTiles, LightsOutOfViewMarkNothingAndEnclosingLightsMarkEverything) {
 }
 
 // The masks may include tiles a light cannot reach, never leave out one it can: any pixel
-// whose view ray meets a light's sphere lies in a tile that names the light.
+// whose view ray meets a light's sphere lies in a tile that names the light. The shader finds a
+// pixel's tile as its position over the tile size, so sizes that are not a multiple of the tile
+// size (a partial last row or column) must agree too.
 TEST(LightTiles, EveryPixelALightCanReachIsInAMarkedTile) {
-    TileFixture f;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> across(-12.0f, 12.0f), depth(-30.0f, 2.0f), size(0.2f, 4.0f);
-    std::vector<std::pair<glm::vec3, float>> spheres;
-    for (int i = 0; i < 100; ++i) {
-        spheres.push_back({{across(random), across(random) * 0.5f, depth(random)}, size(random)});
-        f.addPoint(spheres.back().first, spheres.back().second);
+    const glm::ivec2 sizes[] = {{640, 320}, {1280, 720}, {640, 360}, {480, 270}, {333, 97}};
+    for (const glm::ivec2& size : sizes) {
+        TileFixture f(size.x, size.y);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> across(-12.0f, 12.0f), depth(-30.0f, 2.0f), radius(0.2f, 4.0f);
+        std::vector<std::pair<glm::vec3, float>> spheres;
+        for (int i = 0; i < 100; ++i) {
+            spheres.push_back({{across(random), across(random) * 0.5f, depth(random)}, radius(random)});
+            f.addPoint(spheres.back().first, spheres.back().second);
+        }
+        f.build();
+        int missed = 0, covered = 0;
+        for (int i = 0; i < 100; ++i)
+            for (int py = 1; py < f.Height; py += 4)
+                for (int px = 1; px < f.Width; px += 4)
+                    if (f.rayHits(px + 0.5f, py + 0.5f, spheres[i].first, spheres[i].second)) {
+                        ++covered;
+                        missed += f.marked(px / LightTileSize, py / LightTileSize, i) ? 0 : 1;
+                    }
+        EXPECT_GT(covered, 1000) << size.x << "x" << size.y;
+        EXPECT_EQ(missed, 0) << size.x << "x" << size.y;
     }
-    f.build();
-    int missed = 0, covered = 0;
-    for (int i = 0; i < 100; ++i)
-        for (int py = 2; py < TileFixture::Height; py += 8)
-            for (int px = 2; px < TileFixture::Width; px += 8)
-                if (f.rayHits(px + 0.5f, py + 0.5f, spheres[i].first, spheres[i].second)) {
-                    ++covered;
-                    missed += f.marked(px / LightTileSize, py / LightTileSize, i) ? 0 : 1;
-                }
-    EXPECT_GT(covered, 1000);
-    EXPECT_EQ(missed, 0);
 }
