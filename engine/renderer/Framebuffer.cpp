@@ -104,12 +104,8 @@ void Framebuffer::resize(uint32_t width, uint32_t height, bool force) {
     auto createDepth = [&](GLenum internalFormat, GLenum clientFormat, GLenum type, GLenum attachment) {
         glGenTextures(1, &depthTexture);
         if (multisampled) {
-            // Multisample storage takes sized formats only; the plain depth attachment's float
-            // depth is 32-bit float.
-            const GLenum sized =
-                internalFormat == GL_DEPTH_COMPONENT ? GL_DEPTH_COMPONENT32F : internalFormat;
             glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, depthTexture);
-            glTexStorage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, sized, w, h, GL_FALSE);
+            glTexStorage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, internalFormat, w, h, GL_FALSE);
         } else {
             glBindTexture(GL_TEXTURE_2D, depthTexture);
             glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, clientFormat, type,
@@ -124,7 +120,8 @@ void Framebuffer::resize(uint32_t width, uint32_t height, bool force) {
     if (spec.depthStencilAttachment) {
         createDepth(GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH_STENCIL_ATTACHMENT);
     } else if (spec.depthAttachment) {
-        createDepth(GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_ATTACHMENT);
+        // Sized: with an unsized format a driver may choose 16 bits.
+        createDepth(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_ATTACHMENT);
     } else if (spec.useExistingDepthStencil) {
         glFramebufferTexture(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, spec.existingDepthTexture,
                              static_cast<GLint>(spec.existingDepthLevel));

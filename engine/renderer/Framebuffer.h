@@ -14,7 +14,7 @@ struct FramebufferSpecification {
     uint32_t height = 0;
     std::array<float, 4> clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     bool depthStencilAttachment = false; // own GL_DEPTH24_STENCIL8 texture
-    bool depthAttachment = false;        // own GL_DEPTH_COMPONENT texture
+    bool depthAttachment = false;        // own GL_DEPTH_COMPONENT32F texture
     bool useExistingDepthStencil = false;
     bool useExistingDepth = false;
     uint32_t existingDepthTexture = 0; // GL name owned elsewhere

@@ -234,20 +234,24 @@ TEST(VertexArray, BuildingLeavesNoArrayBoundAndASecondIndexListReusesTheBuffer) 
     EXPECT_EQ(bound, 0);
 }
 
-TEST(Framebuffer, MultisampledDepthUsesASizedFormat) {
+// A sized 32-bit float depth, with or without multisampling: multisample storage rejects an unsized
+// format, and with an unsized one a driver may choose 16 bits.
+TEST(Framebuffer, OwnDepthIs32BitFloat) {
     OrbTest::glWindow();
-    OrbTest::LogCapture log;
-    FramebufferSpecification spec;
-    spec.width = 64;
-    spec.height = 32;
-    spec.samples = 4;
-    spec.colorAttachments = {0};
-    spec.depthAttachment = true;
-    Framebuffer target(spec);
-    EXPECT_EQ(log.count("GL_INVALID"), 0) << "multisample storage rejects an unsized depth format";
-    GLint format = 0;
-    glGetTextureLevelParameteriv(target.depthTexture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-    EXPECT_EQ(format, GL_DEPTH_COMPONENT32F);
-    EXPECT_EQ(glCheckNamedFramebufferStatus(target.id, GL_FRAMEBUFFER),
-              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    for (const uint32_t samples : {1u, 4u}) {
+        OrbTest::LogCapture log;
+        FramebufferSpecification spec;
+        spec.width = 64;
+        spec.height = 32;
+        spec.samples = samples;
+        spec.colorAttachments = {0};
+        spec.depthAttachment = true;
+        Framebuffer target(spec);
+        EXPECT_EQ(log.count("GL_INVALID"), 0) << samples << " samples";
+        GLint format = 0;
+        glGetTextureLevelParameteriv(target.depthTexture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        EXPECT_EQ(format, GL_DEPTH_COMPONENT32F) << samples << " samples";
+        EXPECT_EQ(glCheckNamedFramebufferStatus(target.id, GL_FRAMEBUFFER),
+                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    }
 }

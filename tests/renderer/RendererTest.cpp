@@ -17,6 +17,7 @@
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/VertexArray.h"
+#include "engine/renderer/passes/BloomPass.h"
 #include "engine/scene/Components.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/LogCapture.h"
@@ -383,6 +384,16 @@ TEST(LightEntries, ValuesAShaderCannotUseAreMadeUsable) {
     EXPECT_EQ(e.falloff, 0.2f);
     EXPECT_EQ(e.innerAngle, 0.3f);
     EXPECT_EQ(e.outerAngle, 0.5f);
+}
+
+// GL 4.5 requires four-channel half floats to be renderable, not three-channel ones.
+TEST_F(RendererTest, BloomLevelsAreRenderableOnEveryDriver) {
+    BloomPass bloom(Width, Height);
+    for (const auto& level : bloom.levels) {
+        GLint format = 0;
+        glGetTextureLevelParameteriv(level->id, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        EXPECT_EQ(format, GL_RGBA16F);
+    }
 }
 
 TEST_F(RendererTest, MoreThanOneHundredPointLightsReportOncePerScene) {

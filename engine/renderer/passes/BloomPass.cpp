@@ -56,7 +56,8 @@ void BloomPass::createLevels(uint32_t width, uint32_t height) {
     // Half floats: ample range and precision for a glow, and cheaper to filter and blend than
     // 32-bit levels (about a fifth of the chain's time under a software rasteriser).
     for (std::size_t i = 0; i < levels.size(); ++i)
-        levels[i] = std::make_unique<Texture2D>(TextureFormat::RGB16F, sizes[i].x, sizes[i].y, 1.0f);
+        // Four channels: GL 4.5 does not require three-channel float formats to be renderable.
+        levels[i] = std::make_unique<Texture2D>(TextureFormat::RGBA16F, sizes[i].x, sizes[i].y, 1.0f);
 }
 
 void BloomPass::resize(uint32_t width, uint32_t height) {
