@@ -197,11 +197,12 @@ void main() {
         N = -N;
     vec3 geometricNormal = N;
     if (u_Mat_UseNormals && (u_MaterialTextures & 2) != 0) {
+        // Fetched before the per-pixel test: implicit derivatives are undefined inside it.
+        vec3 sampled = texture(u_Mat_NormalTexture, fs_in.texCoord).rgb * 2.0 - 1.0;
         vec3 T = fs_in.tangent;
         vec3 B = fs_in.bitangent;
         if (dot(T, T) > 1e-8 && dot(B, B) > 1e-8) {
             mat3 TBN = mat3(normalize(T), normalize(B), N);
-            vec3 sampled = texture(u_Mat_NormalTexture, fs_in.texCoord).rgb * 2.0 - 1.0;
             N = normalize(TBN * sampled);
         }
     }
