@@ -68,6 +68,7 @@ constexpr std::size_t TimerFrameCount = 4;
 std::array<TimerFrame, TimerFrameCount> timerFrames;
 std::size_t currentTimerFrame = 0;
 bool timerQueryOpen = false;
+uint64_t forcedTimerReads = 0;
 
 void beginTimerQuery(std::size_t statsIndex) {
     TimerFrame& frame = timerFrames[currentTimerFrame];
@@ -104,24 +105,25 @@ bool timerFrameFinished(const TimerFrame& frame) {
     return available == GL_TRUE;
 }
 
-// Ends the current frame of queries and reads, oldest first, every frame that has finished. The
-// slot the next frame will use is read even if it means waiting: the GPU is TimerFrameCount
-// frames behind.
+// Ends the current frame of queries and reads, oldest first, every frame that has finished. Only
+// the slot the next frame will use is read even if it means waiting, and only when it is still
+// pending: then the GPU is TimerFrameCount frames behind.
 void closeTimerFrame() {
     TimerFrame& closing = timerFrames[currentTimerFrame];
     if (closing.used == 0)
         return;
     closing.pending = true;
     currentTimerFrame = (currentTimerFrame + 1) % TimerFrameCount;
-    bool waitForOldest = true;
     for (std::size_t k = 0; k < TimerFrameCount; ++k) {
         TimerFrame& frame = timerFrames[(currentTimerFrame + k) % TimerFrameCount];
         if (!frame.pending)
             continue;
-        if (!waitForOldest && !timerFrameFinished(frame))
+        const bool reusedNext = k == 0;
+        if (!reusedNext && !timerFrameFinished(frame))
             break;
+        if (reusedNext)
+            ++forcedTimerReads;
         readTimerFrame(frame);
-        waitForOldest = false;
     }
 }
 
@@ -459,6 +461,10 @@ void setPassTiming(PassTiming mode) {
 
 PassTiming passTiming() {
     return timing;
+}
+
+uint64_t forcedTimerFrameReads() {
+    return forcedTimerReads;
 }
 
 const std::vector<PassStats>& passStats() {

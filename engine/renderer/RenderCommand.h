@@ -112,6 +112,9 @@ void resetPassStats();
 void setPassTiming(PassTiming mode);
 PassTiming passTiming();
 const std::vector<PassStats>& passStats();
+// Frames of timer queries read so far without first knowing that they had finished (such a read
+// may wait for the GPU): only a frame whose slot the next frame needs, with every slot in flight.
+uint64_t forcedTimerFrameReads();
 
 } // namespace RenderCommand
 

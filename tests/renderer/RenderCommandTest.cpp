@@ -138,6 +138,20 @@ TEST_F(PassFixture, TimerQueriesOnlyWhileAskedFor) {
     EXPECT_EQ(gpuMillisecondsOf("timed"), 0.0);
 }
 
+// While the overlay times passes, the CPU never waits for the frame it has just submitted: a frame's
+// queries are read without knowing they finished only when their slot is needed again, with every
+// slot in flight.
+TEST_F(PassFixture, TimerQueriesWaitOnlyForTheSlotBeingReused) {
+    pass.name = "overlapped";
+    RenderCommand::setPassTiming(PassTiming::TimerQueries);
+    const uint64_t before = RenderCommand::forcedTimerFrameReads();
+    for (int frame = 0; frame < 3; ++frame) // fewer frames than slots: none is reused yet
+        frameOfPasses(pass, 2);
+    RenderCommand::resetPassStats();
+    EXPECT_EQ(RenderCommand::forcedTimerFrameReads(), before);
+    RenderCommand::setPassTiming(PassTiming::Off);
+}
+
 // Timer query results arrive frames later, without waiting for the GPU, and then stay until a
 // later frame's results replace them.
 TEST_F(PassFixture, TimerQueryResultsArriveAtALaterReset) {
