@@ -131,10 +131,14 @@ xdotool key Escape
 wait_for "$pausedX $pausedY $((W * 12 / 100)) $((H * 4 / 100))" "!($paused_title)" "Escape does not resume" 30
 orb_shot "$window" "$work/resumed-1.png"
 # Frames come slowly while other tests share the processors: look for movement for up to 12 s.
-# Another test's window may take the keyboard focus meanwhile, which pauses the game as it
+# The player takes a step sideways each time, so the view moves even when every ghost has left
+# it. Another test's window may take the keyboard focus meanwhile, which pauses the game as it
 # should: it is resumed again and the wait goes on.
 for _ in 1 2 3 4 5 6; do
-    sleep 2
+    xdotool keydown a
+    sleep 0.3
+    xdotool keyup a
+    sleep 1.7
     orb_shot "$window" "$work/resumed-2.png"
     if orb_region "$work/resumed-2.png" $pausedX $pausedY $((W * 12 / 100)) $((H * 4 / 100)) |
         awk "{ r=\$1; g=\$2; b=\$3; exit !($paused_title) }"; then
