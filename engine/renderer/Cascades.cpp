@@ -47,6 +47,13 @@ glm::vec4 skinnedBounds(const glm::vec4& bindSphere, const std::vector<glm::mat4
     return {glm::vec3(model * glm::vec4(middle, 1.0f)), glm::length(hi - lo) * 0.5f * maxScale(model)};
 }
 
+glm::vec2 depthRange(const glm::mat4& projection) {
+    const float a = projection[2][2], b = projection[3][2];
+    if (projection[3][3] == 0.0f) // perspective: depth divides by distance
+        return {b / (a - 1.0f), b / (a + 1.0f)};
+    return {(b + 1.0f) / a, (b - 1.0f) / a};
+}
+
 std::array<CascadeVolume, 4> cascadeVolumes(const glm::mat4& viewProjection, float n, float f,
                                             const glm::vec3& d) {
     static constexpr float splits[4] = {0.02f, 0.05f, 0.15f, 0.4f};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -29,6 +30,11 @@ struct CascadeVolume {
     float receiverFar = 0.0f;  //   slice's nearest and farthest corner
     float far = 0.0f;          // view distance where the cascade ends
 };
+
+// The distances in front of the camera of a projection's near and far planes, read from the
+// matrix itself (right-handed, clip-space depth -1..1), perspective or orthographic: an
+// orthographic camera's range is its own, not a perspective default.
+glm::vec2 depthRange(const glm::mat4& projection);
 
 // The four cascade volumes for a camera and a light direction (unit length, towards the light).
 std::array<CascadeVolume, 4> cascadeVolumes(const glm::mat4& viewProjection, float near, float far,

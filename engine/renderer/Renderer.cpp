@@ -161,7 +161,10 @@ void Renderer::beginScene(const RenderCamera& camera, const glm::mat4& cameraWor
         glm::dot(lights.directional.direction, lights.directional.direction) > 1e-12f
             ? glm::normalize(lights.directional.direction)
             : glm::vec3(0, 1, 0);
-    frame.cascades = cascadeVolumes(cameraData.viewProjection, camera.near, camera.far, towardsLight);
+    // The slices' far distances are compared with each pixel's view depth: they come from the
+    // projection in use, orthographic too.
+    const glm::vec2 range = depthRange(camera.projection);
+    frame.cascades = cascadeVolumes(cameraData.viewProjection, range.x, range.y, towardsLight);
     for (std::size_t c = 0; c < 4; ++c)
         frame.casterNear[c] = frame.cascades[c].receiverNear;
 }

@@ -199,7 +199,8 @@ void UniformBuffer::upload(const void* data, int32_t bytes) {
         ORB_ERROR("Uniform block is {0} bytes, the engine writes {1}", size, bytes);
         FatalError("Buffer size mismatch!");
     }
-    glNamedBufferSubData(id, 0, size, data);
+    // A new store each frame (the driver orphans the one the previous frame may still read).
+    glNamedBufferData(id, size, data, GL_DYNAMIC_DRAW);
 }
 
 } // namespace OrbEngine

@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <vector>
 
 #include <epoxy/gl.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -102,6 +106,53 @@ GLint uniformOffset(GLuint program, const char* name) {
     return offset;
 }
 
+// Records, through libepoxy's function pointers, which buffers get a new store (glNamedBufferData)
+// and which buffers and textures are written into (glNamedBufferSubData, glTextureSubImage2D),
+// in call order.
+class UploadLog {
+public:
+    struct Call {
+        char kind; // 'D' new store, 'S' buffer write, 'T' texture write
+        GLuint name;
+    };
+    UploadLog() {
+        log = this;
+        driverData = reinterpret_cast<PFNGLNAMEDBUFFERDATAPROC>(glfwGetProcAddress("glNamedBufferData"));
+        driverSub = reinterpret_cast<PFNGLNAMEDBUFFERSUBDATAPROC>(glfwGetProcAddress("glNamedBufferSubData"));
+        driverTexture =
+            reinterpret_cast<PFNGLTEXTURESUBIMAGE2DPROC>(glfwGetProcAddress("glTextureSubImage2D"));
+        savedData = epoxy_glNamedBufferData;
+        savedSub = epoxy_glNamedBufferSubData;
+        savedTexture = epoxy_glTextureSubImage2D;
+        epoxy_glNamedBufferData = [](GLuint b, GLsizeiptr size, const void* data, GLenum usage) {
+            log->calls.push_back({'D', b});
+            driverData(b, size, data, usage);
+        };
+        epoxy_glNamedBufferSubData = [](GLuint b, GLintptr offset, GLsizeiptr size, const void* data) {
+            log->calls.push_back({'S', b});
+            driverSub(b, offset, size, data);
+        };
+        epoxy_glTextureSubImage2D = [](GLuint t, GLint level, GLint x, GLint y, GLsizei w, GLsizei h,
+                                       GLenum format, GLenum type, const void* pixels) {
+            log->calls.push_back({'T', t});
+            driverTexture(t, level, x, y, w, h, format, type, pixels);
+        };
+    }
+    ~UploadLog() {
+        epoxy_glNamedBufferData = savedData;
+        epoxy_glNamedBufferSubData = savedSub;
+        epoxy_glTextureSubImage2D = savedTexture;
+        log = nullptr;
+    }
+    std::vector<Call> calls;
+
+private:
+    static inline UploadLog* log = nullptr;
+    static inline PFNGLNAMEDBUFFERDATAPROC driverData = nullptr, savedData = nullptr;
+    static inline PFNGLNAMEDBUFFERSUBDATAPROC driverSub = nullptr, savedSub = nullptr;
+    static inline PFNGLTEXTURESUBIMAGE2DPROC driverTexture = nullptr, savedTexture = nullptr;
+};
+
 } // namespace
 
 TEST_F(RendererTest, BlockLayoutsMatchTheLinkedPrograms) {
@@ -163,6 +214,31 @@ TEST(Cascades, SplitsCoverTheViewAndSnapToTexels) {
         const float texel = origin.x * 1024.0f;
         EXPECT_NEAR(texel, std::round(texel), 1e-2f);
     }
+}
+
+// The cascades' far distances are view depths of the camera in use: an orthographic camera's own
+// range, not the perspective near and far.
+TEST(Cascades, DepthRangeOfEitherProjection) {
+    struct Case {
+        glm::mat4 projection;
+        glm::vec2 range;
+    };
+    const Case cases[] = {
+        {glm::perspective(1.0f, 1.5f, 0.1f, 100.0f), {0.1f, 100.0f}},
+        {glm::perspective(0.5f, 1.0f, 2.0f, 30.0f), {2.0f, 30.0f}},
+        {glm::ortho(-5.0f, 5.0f, -5.0f, 5.0f, -1.0f, 1.0f), {-1.0f, 1.0f}},
+        {glm::ortho(-5.0f, 5.0f, -5.0f, 5.0f, 0.5f, 40.0f), {0.5f, 40.0f}},
+    };
+    for (const Case& c : cases) {
+        const glm::vec2 range = depthRange(c.projection);
+        EXPECT_NEAR(range.x, c.range.x, 1e-3f * std::max(1.0f, std::abs(c.range.x)));
+        EXPECT_NEAR(range.y, c.range.y, 1e-3f * c.range.y);
+    }
+    // The last cascade ends at 40% of the orthographic camera's own depth range.
+    const glm::mat4 ortho = glm::ortho(-5.0f, 5.0f, -5.0f, 5.0f, 0.5f, 40.0f);
+    const glm::vec2 range = depthRange(ortho);
+    const auto volumes = cascadeVolumes(ortho, range.x, range.y, glm::vec3(0, 1, 0));
+    EXPECT_NEAR(volumes[3].far, 0.5f + 39.5f * 0.4f, 1e-3f);
 }
 
 TEST(Cascades, BloomLevels) {
@@ -393,6 +469,36 @@ TEST_F(RendererTest, BloomLevelsAreRenderableOnEveryDriver) {
         GLint format = 0;
         glGetTextureLevelParameteriv(level->id, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
         EXPECT_EQ(format, GL_RGBA16F);
+    }
+}
+
+// A frame never writes into a buffer or texture store the previous frame's draws may still read:
+// a buffer written in place got a new store earlier in the same frame (the driver orphans the old
+// one), and the light tiles go to another texture than the previous frame's.
+TEST_F(RendererTest, FramesWriteOnlyIntoStoresThePreviousFrameDoesNotRead) {
+    auto scene = OrbTest::sceneFromXml(
+        sceneXml(sunFloorAndBlock("block", R"(position="0 1 0" rotation="0 0 0" scale="1 1 1")") +
+                 entity("lamp", R"(position="1 1 1" rotation="0 0 0" scale="1 1 1")",
+                        R"(<PointLightComponent intensity="4" radius="5"/>)")),
+        Width, Height);
+    render(*scene);
+    GLuint previousTiles = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        UploadLog uploads;
+        render(*scene);
+        std::set<GLuint> fresh;
+        std::vector<GLuint> tiles;
+        for (const UploadLog::Call& call : uploads.calls) {
+            if (call.kind == 'D')
+                fresh.insert(call.name);
+            else if (call.kind == 'S')
+                EXPECT_TRUE(fresh.contains(call.name)) << "buffer " << call.name << " written in place";
+            else
+                tiles.push_back(call.name);
+        }
+        ASSERT_EQ(tiles.size(), 1u) << "one upload of the light tiles a frame";
+        EXPECT_NE(tiles.front(), previousTiles);
+        previousTiles = tiles.front();
     }
 }
 

@@ -41,7 +41,7 @@ LightingPass::LightingPass(uint32_t width, uint32_t height, uint32_t depthTextur
 LightingPass::~LightingPass() {
     if (!GLContext::alive())
         return;
-    glDeleteTextures(1, &tileTexture);
+    glDeleteTextures(static_cast<GLsizei>(tileTextures.size()), tileTextures.data());
     glDeleteBuffers(1, &lightListBuffer);
 }
 
@@ -62,17 +62,20 @@ void LightingPass::uploadLights(const LightDataBlock& lights) {
         list.spotInnerCosines[i] = std::cos(s.innerAngle);
     }
     // The whole list in one upload (8.4 kB): the shader reads only the entries below the counts.
-    glNamedBufferSubData(lightListBuffer, 0, sizeof(LightList), &list);
+    // A new store each frame (the driver orphans the one the previous frame may still read).
+    glNamedBufferData(lightListBuffer, sizeof(LightList), &list, GL_DYNAMIC_DRAW);
 }
 
 void LightingPass::createTileTexture() {
-    if (tileTexture)
-        glDeleteTextures(1, &tileTexture);
-    glCreateTextures(GL_TEXTURE_2D, 1, &tileTexture);
-    glTextureStorage2D(tileTexture, 1, GL_RGBA32UI, tiles.tilesX * 2, tiles.tilesY);
-    // Integer textures are complete only with nearest filtering.
-    glTextureParameteri(tileTexture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTextureParameteri(tileTexture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (tileTextures[0])
+        glDeleteTextures(static_cast<GLsizei>(tileTextures.size()), tileTextures.data());
+    glCreateTextures(GL_TEXTURE_2D, static_cast<GLsizei>(tileTextures.size()), tileTextures.data());
+    for (const uint32_t texture : tileTextures) {
+        glTextureStorage2D(texture, 1, GL_RGBA32UI, tiles.tilesX * 2, tiles.tilesY);
+        // Integer textures are complete only with nearest filtering.
+        glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
 }
 
 uint32_t LightingPass::colorTexture() const {
@@ -99,6 +102,8 @@ void LightingPass::execute(const FrameData& frame, const ShadowPass& shadows) {
     } else {
         std::fill(tiles.masks.begin(), tiles.masks.end(), 0u);
     }
+    tileSlot = (tileSlot + 1) % tileTextures.size();
+    const uint32_t tileTexture = tileTextures[tileSlot];
     glTextureSubImage2D(tileTexture, 0, 0, 0, tiles.tilesX * 2, tiles.tilesY, GL_RGBA_INTEGER,
                         GL_UNSIGNED_INT, tiles.masks.data());
 

@@ -7,6 +7,8 @@
 // both textures (the GL names change).
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <memory>
 
@@ -52,7 +54,10 @@ private:
     void uploadLights(const LightDataBlock& lights);
 
     RenderPass pass;
-    uint32_t tileTexture = 0; // RGBA32UI, two texels per tile
+    // RGBA32UI, two texels per tile. A ring of three: a frame writes the one the previous two
+    // frames did not use, so the upload never waits for a frame the GPU may still be drawing.
+    std::array<uint32_t, 3> tileTextures{};
+    std::size_t tileSlot = 0;
     uint32_t lightListBuffer = 0;
     std::unique_ptr<LightList> lightList;
 };

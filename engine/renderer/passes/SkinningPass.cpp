@@ -24,6 +24,10 @@ SkinningPass::~SkinningPass() {
 }
 
 void SkinningPass::uploadBones(std::size_t job, const std::vector<glm::mat4>& bones) {
+    // A frame's first upload gives the buffer a new store (the driver orphans the one the previous
+    // frame's dispatches may still read); the frame's other jobs write their slots into it.
+    if (job == 0)
+        glNamedBufferData(boneBuffer, MaxSkinnedMeshes * BoneSlotBytes, nullptr, GL_DYNAMIC_DRAW);
     if (!bones.empty())
         glNamedBufferSubData(boneBuffer, static_cast<GLintptr>(job * BoneSlotBytes),
                              static_cast<GLsizeiptr>(bones.size() * sizeof(glm::mat4)), bones.data());
