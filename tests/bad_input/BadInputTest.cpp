@@ -11,6 +11,8 @@
 //   run: capture <scene>        orb-capture --scene <scene> --size 160x90 --frames <frames>
 //   run: orb                    the game itself; it is asked to close once its window is up
 //   frames: <n>                 frames of a capture run (default 3)
+//   input: <file>               a capture run's --input file (a file of the case, e.g. one that
+//                               copies an edited file into place and presses F5 or F6)
 //   expect: fatal | ok
 //   message: <text>             fatal only: the fatal message, which must be the last error line
 //   message-prefix: <text>      instead of message, for a fatal message ending in a library's text
@@ -64,6 +66,7 @@ struct Case {
     bool runGame = false;
     std::string scene;
     int frames = 3;
+    std::string input;
     bool expectFatal = false;
     std::string message;
     bool messageIsPrefix = false;
@@ -121,6 +124,8 @@ Case readCase(const fs::path& dir) {
                 c.problems.push_back("run must be orb or capture <scene>");
         } else if (key == "frames") {
             words >> c.frames;
+        } else if (key == "input") {
+            c.input = trim(value);
         } else if (key == "expect") {
             expectGiven = true;
             c.expectFatal = trim(value) == "fatal";
@@ -313,11 +318,14 @@ TEST_P(BadInput, OutcomeAsStated) {
         CaseFolder folder(c);
         if (c.runGame)
             result = runGame();
-        else
-            result = OrbTest::runProcess(OrbTest::binPath("orb-capture"),
-                                         {"--scene", c.scene, "--settings", "assets/settings.ini", "--size",
-                                          "160x90", "--frames", std::to_string(c.frames)},
-                                         TimeLimitSeconds);
+        else {
+            std::vector<std::string> arguments = {
+                "--scene", c.scene,  "--settings", "assets/settings.ini",
+                "--size",  "160x90", "--frames",   std::to_string(c.frames)};
+            if (!c.input.empty())
+                arguments.insert(arguments.end(), {"--input", c.input});
+            result = OrbTest::runProcess(OrbTest::binPath("orb-capture"), arguments, TimeLimitSeconds);
+        }
     }
     const std::string context = "case " + c.dir.string() + ", output:\n" + result.output;
     ASSERT_FALSE(result.timedOut) << "ran past " << TimeLimitSeconds << " s; " << context;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -142,6 +143,10 @@ bool ScriptedInput::parse(const std::string& text, const std::string& source) {
             e.kind = action == "in" ? Event::Kind::FocusIn : Event::Kind::FocusOut;
         } else if (kind == "close") {
             e.kind = Event::Kind::Close;
+        } else if (kind == "copy") {
+            e.kind = Event::Kind::Copy;
+            if (!(words >> e.from >> e.to))
+                return fail("expected: copy <from> <to>");
         } else {
             return fail("unknown event");
         }
@@ -187,6 +192,16 @@ void ScriptedInput::deliver(OrbEngine::Window& window, float now) {
         case Event::Kind::Close:
             window.onClose();
             break;
+        case Event::Kind::Copy: {
+            // Replaced, not written into: a link at <to> must not carry the write to its target.
+            std::error_code error;
+            std::filesystem::remove(e.to, error);
+            std::filesystem::copy_file(e.from, e.to, error);
+            if (error)
+                std::fprintf(stderr, "input: copy %s %s: %s\n", e.from.c_str(), e.to.c_str(),
+                             error.message().c_str());
+            break;
+        }
         }
     }
 }

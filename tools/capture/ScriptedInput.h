@@ -7,6 +7,10 @@
 //   <seconds> scroll <dx> <dy>
 //   <seconds> focus in|out               the window gains or loses the keyboard focus
 //   <seconds> close                      a close request, as from the window manager
+//   <seconds> copy <from> <to>           replaces the file <to> by a copy of <from> (paths from
+//                                        the working directory; a link at <to> is replaced, its
+//                                        target left alone), as an edit saved while the game
+//                                        runs, for runs that then reload it with F5 or F6
 //
 // Times are seconds of the run's fixed clock (frame index x --dt); events are delivered in file
 // order before the first frame whose time has reached theirs, through the same path as the
@@ -42,10 +46,12 @@ public:
             Scroll,
             FocusIn,
             FocusOut,
-            Close
+            Close,
+            Copy
         } kind;
         int code = 0;
         double x = 0.0, y = 0.0;
+        std::string from, to; // Copy
     };
     std::vector<Event> events;
 
