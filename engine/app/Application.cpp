@@ -98,6 +98,9 @@ void Application::runFrame() {
     if (profiler && profiler->visible())
         RenderCommand::resetPassStats();
     window->pollEvents();
+    // A sound device that went away is noticed here, and replaced once one is there again.
+    if (AudioDevice* audio = EngineContext::get().audio.get())
+        audio->checkConnection();
     applyPendingScene();
     if (Scene* scene = sceneManager->activeScene.get()) {
         using Clock = std::chrono::steady_clock;

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioDevice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include "engine/audio/SoundBuffer.h"
 #include "engine/audio/SourceSettings.h"
@@ -116,7 +118,15 @@ int sourceState(uint32_t source) {
 struct AudioDevice::Handles {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+    std::string name;
+    bool reportsDisconnection = false; // ALC_EXT_disconnect: ALC_CONNECTED can be asked
 };
+
+namespace {
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
 
 AudioDevice::AudioDevice() = default;
 
@@ -133,7 +143,13 @@ AudioDevice* AudioDevice::current() {
 }
 
 bool AudioDevice::open(const AudioSettings& settings) {
+    reconnecting = false;
+    return openDefault(settings, false);
+}
+
+bool AudioDevice::openDefault(const AudioSettings& settings, bool quiet) {
     close();
+    openedWith = settings;
     setMasterVolume(settings.masterVolume);
     if (!settings.enabled) {
         ORB_INFO("Audio is disabled in the settings ([audio] enabled = false): the game runs silent");
@@ -142,7 +158,8 @@ bool AudioDevice::open(const AudioSettings& settings) {
     quietenSoundLibraries();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
-        ORB_ERROR("No audio device could be opened: the game runs silent");
+        if (!quiet)
+            ORB_ERROR("No audio device could be opened: the game runs silent");
         return false;
     }
     const char* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
@@ -155,7 +172,11 @@ bool AudioDevice::open(const AudioSettings& settings) {
         alcCloseDevice(device);
         return false;
     }
-    al = std::make_unique<Handles>(Handles{.device = device, .context = context});
+    al = std::make_unique<Handles>(
+        Handles{.device = device,
+                .context = context,
+                .name = deviceName,
+                .reportsDisconnection = alcIsExtensionPresent(device, "ALC_EXT_disconnect") == ALC_TRUE});
     openGeneration = ++generationCounter;
     if (openGeneration == 0)
         openGeneration = ++generationCounter;
@@ -177,6 +198,31 @@ bool AudioDevice::open(const AudioSettings& settings) {
     voicesExhaustedLogged = false;
     ORB_INFO("Audio device: {0}", deviceName);
     return true;
+}
+
+void AudioDevice::checkConnection() {
+    if (al) {
+        if (!al->reportsDisconnection)
+            return;
+        ALCint connected = ALC_TRUE;
+        alcGetIntegerv(al->device, ALC_CONNECTED, 1, &connected);
+        if (connected == ALC_FALSE)
+            deviceLost();
+        return;
+    }
+    if (!reconnecting || steadySeconds() < nextReconnect)
+        return;
+    nextReconnect = steadySeconds() + reconnectInterval;
+    if (openDefault(openedWith, true))
+        reconnecting = false;
+}
+
+void AudioDevice::deviceLost() {
+    const std::string name = al ? al->name : "(none)";
+    ORB_ERROR("The audio device {0} is gone: the game runs silent until a device is there again", name);
+    close();
+    reconnecting = true;
+    nextReconnect = steadySeconds() + reconnectInterval;
 }
 
 void AudioDevice::close() {

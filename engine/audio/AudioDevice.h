@@ -6,6 +6,11 @@
 // Without a device (sound disabled in the settings, no output present, or one that fails to open)
 // it stays closed: one line is logged at start-up and everything plays nothing, never failing.
 //
+// A device that goes away while the game runs (a headset unplugged) is noticed once a frame
+// (checkConnection): one line is logged, the device is closed, and the default device is opened
+// again as soon as there is one (tried once a second); audio sources that were playing then play
+// on from where they were. One-shot sounds of the lost device are not replayed.
+//
 // A voice (AudioVoice) stays valid until it is released or the device closes; voices of an earlier
 // opening are recognised by their generation and ignored. Main thread only.
 #pragma once
@@ -54,6 +59,17 @@ public:
     bool open(const AudioSettings& settings);
     // Stops everything and closes the device; voices and device buffers of this opening go with it.
     void close();
+    // Once a frame (the scene's audio update): when the open device reports that it is gone
+    // (ALC_CONNECTED), calls deviceLost; after such a loss, tries every `reconnectInterval` seconds
+    // to open the default device again with the settings of the last opening, quietly until one
+    // opens ("Audio device: <name>" then).
+    void checkConnection();
+    // What happens when the device is gone: one error line naming it, the device closed, and the
+    // reopening attempts of checkConnection armed. (Tests call it: no output here disconnects.)
+    void deviceLost();
+    // Whether a lost device is waiting to be replaced.
+    bool isReconnecting() const { return reconnecting; }
+    float reconnectInterval = 1.0f; // seconds between attempts to reopen a lost device
     bool isOpen() const { return al != nullptr; }
     // The generation of the open device, 0 when none is open (one device per process).
     static uint32_t currentGeneration();
@@ -102,6 +118,7 @@ public:
     std::size_t sourceVoiceCount() const { return sourceVoices.size(); }
 
 private:
+    bool openDefault(const AudioSettings& settings, bool quiet);
     uint32_t takeOneShotVoice();
     bool isPausedByGame(uint32_t source) const;
 
@@ -110,6 +127,9 @@ private:
     struct Handles;
     std::unique_ptr<Handles> al;
     float master = 0.8f;
+    AudioSettings openedWith;   // of the last opening, for reopening a lost device
+    bool reconnecting = false;  // a lost device waits to be replaced
+    double nextReconnect = 0.0; // seconds on the steady clock
     bool paused = false;
     bool voicesExhaustedLogged = false;
     std::vector<uint32_t> oneShotVoices;

@@ -24,7 +24,7 @@ AudioSourceComponent::AudioSourceComponent(AudioSourceComponent&& other) noexcep
     : Component(other), sound(other.sound), volume(other.volume), pitch(other.pitch), loop(other.loop),
       autoplay(other.autoplay), spatial(other.spatial), minDistance(other.minDistance),
       maxDistance(other.maxDistance), voice(other.voice), playRequested(other.playRequested),
-      voiceUnavailable(other.voiceUnavailable) {
+      voiceUnavailable(other.voiceUnavailable), playingAt(other.playingAt) {
     other.voice = {};
 }
 
@@ -45,6 +45,7 @@ AudioSourceComponent& AudioSourceComponent::operator=(AudioSourceComponent&& oth
     voice = other.voice;
     playRequested = other.playRequested;
     voiceUnavailable = other.voiceUnavailable;
+    playingAt = other.playingAt;
     other.voice = {};
     return *this;
 }
@@ -93,7 +94,9 @@ bool AudioSourceComponent::isPaused() const {
 }
 
 void AudioSourceComponent::update(AudioDevice& audio, const glm::vec3& position) {
+    bool playOn = false; // a voice lost with its device, playing then
     if (!audio.isCurrent(voice)) {
+        playOn = voice && playingAt >= 0.0f;
         voice = {};
         // No sound yet (a source made in code): the voice comes with the first update after one is set.
         if (voiceUnavailable || !sound)
@@ -121,7 +124,13 @@ void AudioSourceComponent::update(AudioDevice& audio, const glm::vec3& position)
         playRequested = false;
         alSourceRewind(voice.source);
         alSourcePlay(voice.source);
+    } else if (playOn) {
+        alSourcef(voice.source, AL_SEC_OFFSET, playingAt);
+        alSourcePlay(voice.source);
     }
+    playingAt = -1.0f;
+    if (sourceState(voice.source) == AL_PLAYING)
+        alGetSourcef(voice.source, AL_SEC_OFFSET, &playingAt);
 }
 
 } // namespace OrbEngine

@@ -35,8 +35,9 @@ public:
     // Playing now, or asked to play at the next update (false without a device).
     bool isPlaying() const;
     bool isPaused() const;
-    // Once per frame from the scene: makes the voice when it has none (or lost it with the device),
-    // moves it to `position` (world space), and starts a requested play.
+    // Once per frame from the scene: makes the voice when it has none (or lost it with the device:
+    // then a sound that was playing plays on where it was), moves it to `position` (world space),
+    // and starts a requested play.
     void update(AudioDevice& audio, const glm::vec3& position);
 
     SoundBuffer* sound = nullptr; // null or empty: plays nothing (a sound set later plays)
@@ -51,6 +52,9 @@ public:
     AudioVoice voice;
     bool playRequested = false;    // play at the next update
     bool voiceUnavailable = false; // no voice can be made (empty sound, no free voice): not retried
+    // Seconds into the sound where it was playing at the last update, -1 when it was not: a voice
+    // lost with its device (AudioDevice::deviceLost) plays on from there once a device is back.
+    float playingAt = -1.0f;
 };
 
 } // namespace OrbEngine

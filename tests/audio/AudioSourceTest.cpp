@@ -243,6 +243,43 @@ TEST_F(AudioSourceFixture, ReopeningTheDeviceLeavesOldVoicesBehind) {
     EXPECT_EQ(audio().sourceVoiceCount(), 1u);
 }
 
+// A device that goes away (a headset unplugged) is reported once and closed; the game goes on
+// silent, and once a device can be opened again, a source that was playing plays on from where it
+// was, and one that had stopped stays stopped.
+TEST_F(AudioSourceFixture, ALostDeviceIsReplacedAndPlayingSourcesPlayOn) {
+    ASSERT_TRUE(audio().open({.masterVolume = 0.4f}));
+    auto scene = sceneWith(
+        entityXml(R"(id="music")", R"(<AudioSourceComponent asset-file="sounds/tone.wav" loop="true"/>)") +
+        entityXml(R"(id="stopped")",
+                  R"(<AudioSourceComponent asset-file="sounds/tone.wav" autoplay="false"/>)"));
+    scene->update(Timestep(0.0f));
+    auto& music = scene->get<AudioSourceComponent>(scene->findEntity("music"));
+    auto& stopped = scene->get<AudioSourceComponent>(scene->findEntity("stopped"));
+    ASSERT_TRUE(music.isPlaying());
+
+    OrbTest::LogCapture log;
+    audio().reconnectInterval = 0.0f;
+    audio().deviceLost();
+    EXPECT_EQ(log.count("[error]"), 1);
+    EXPECT_TRUE(log.contains("is gone: the game runs silent until a device is there again"))
+        << log.lines().front();
+    EXPECT_FALSE(audio().isOpen());
+    EXPECT_TRUE(audio().isReconnecting());
+    scene->update(Timestep(0.0f)); // silent, and nothing fails
+    EXPECT_FALSE(music.isPlaying());
+
+    audio().checkConnection(); // the null output is always there: it opens again
+    EXPECT_TRUE(audio().isOpen());
+    EXPECT_FALSE(audio().isReconnecting());
+    EXPECT_FLOAT_EQ(audio().masterVolume(), 0.4f) << "the settings of the last opening";
+    scene->update(Timestep(0.0f));
+    EXPECT_TRUE(audio().isCurrent(music.voice));
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_FALSE(stopped.isPlaying());
+    EXPECT_EQ(log.count("[error]"), 1);
+    EXPECT_TRUE(log.contains("Audio device: "));
+}
+
 // A source made in code may start without a sound: it waits, silent, and plays once one is set.
 TEST_F(AudioSourceFixture, SourceMadeInCodeWithoutASoundWaitsForOne) {
     ASSERT_TRUE(audio().open({}));
