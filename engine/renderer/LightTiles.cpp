@@ -1,6 +1,7 @@
 #include "engine/renderer/LightTiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include <glm/vec4.hpp>
@@ -13,6 +14,14 @@ void LightTiles::resize(int targetWidth, int targetHeight) {
     tilesX = (width + LightTileSize - 1) / LightTileSize;
     tilesY = (height + LightTileSize - 1) / LightTileSize;
     masks.assign(static_cast<std::size_t>(tilesX * tilesY * 8), 0u);
+    ranges.assign(static_cast<std::size_t>(tilesX * tilesY * 4), 0u);
+    indices.clear();
+}
+
+void LightTiles::clear() {
+    std::fill(masks.begin(), masks.end(), 0u);
+    std::fill(ranges.begin(), ranges.end(), 0u);
+    indices.clear();
 }
 
 bool LightTiles::tileRange(const glm::vec3& centre, float radius, const glm::mat4& viewProjection, float near,
@@ -71,6 +80,22 @@ void LightTiles::build(const LightDataBlock& lights, const glm::mat4& viewProjec
         mark(lights.pointLights[i].position, lights.pointLights[i].radius, i);
     for (int i = 0; i < lights.spotLightCount; ++i)
         mark(lights.spotLights[i].position, lights.spotLights[i].radius, 128 + i);
+
+    indices.clear();
+    const std::size_t tiles = static_cast<std::size_t>(tilesX * tilesY);
+    for (std::size_t tile = 0; tile < tiles; ++tile) {
+        const uint32_t* words = &masks[tile * 8];
+        uint32_t* range = &ranges[tile * 4];
+        range[0] = static_cast<uint32_t>(indices.size());
+        for (int kind = 0; kind < 2; ++kind) {
+            const std::size_t before = indices.size();
+            for (int word = 0; word < 4; ++word)
+                for (uint32_t bits = words[kind * 4 + word]; bits != 0; bits &= bits - 1)
+                    indices.push_back(static_cast<uint32_t>(word * 32 + std::countr_zero(bits)));
+            range[1 + kind] = static_cast<uint32_t>(indices.size() - before);
+        }
+        range[3] = 0;
+    }
 }
 
 } // namespace OrbEngine

@@ -1,5 +1,6 @@
 #include "engine/renderer/LightTiles.h"
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -38,9 +39,19 @@ struct TileFixture {
         light.radius = radius;
     }
     void build() { tiles.build(*lights, projection * view, Near); }
+    // Whether the tile's list names the light (bit: a point light's index, or 128 + a spot light's),
+    // checked against its mask bit.
     bool marked(int tileX, int tileY, int bit) const {
-        return tiles.masks[static_cast<std::size_t>(tileY * tiles.tilesX + tileX) * 8 + bit / 32] &
-               (1u << (bit % 32));
+        const std::size_t tile = static_cast<std::size_t>(tileY * tiles.tilesX + tileX);
+        const bool inMask = tiles.masks[tile * 8 + static_cast<std::size_t>(bit / 32)] & (1u << (bit % 32));
+        const uint32_t* range = &tiles.ranges[tile * 4];
+        const uint32_t first = range[0] + (bit < 128 ? 0 : range[1]);
+        const uint32_t count = bit < 128 ? range[1] : range[2];
+        const auto begin = tiles.indices.begin() + first;
+        const bool listed =
+            std::find(begin, begin + count, static_cast<uint32_t>(bit % 128)) != begin + count;
+        EXPECT_EQ(listed, inMask) << "tile " << tileX << "," << tileY << " light bit " << bit;
+        return listed;
     }
     int markedCount(int bit) const {
         int count = 0;

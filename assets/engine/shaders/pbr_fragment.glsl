@@ -31,9 +31,12 @@ layout(binding = 5) uniform samplerCube u_IrradianceMap;
 layout(binding = 6) uniform samplerCube u_PrefilterMap;
 layout(binding = 7) uniform sampler2D u_BrdfLut;
 layout(binding = 8) uniform sampler2DArrayShadow u_ShadowMap; // compared through the renderer's sampler
-// Per 32x32-pixel tile, two texels of four 32-bit masks: the point lights (bits 0-127) and the
-// spot lights (bits 128-255) that can reach the tile.
+// Per 32x32-pixel tile: the first entry of its lights in u_LightIndices, how many point lights and
+// how many spot lights follow (in that order).
 layout(binding = 9) uniform usampler2D u_LightTiles;
+layout(std430, binding = 6) readonly buffer LightIndices {
+    uint u_LightIndices[];
+};
 // This frame's point and spot lights packed for the lighting loop (the renderer fills it from the
 // light block): a light is read with a few vector loads, and its cone's cosines come ready.
 layout(std430, binding = 5) readonly buffer LightList {
@@ -216,43 +219,40 @@ void main() {
         float visible = dot(N, L) > 0.0 ? shadowFactor(geometricNormal, L) : 0.0;
         color += visible * shade(surface, L, radiance);
     }
-    ivec2 tile = ivec2(gl_FragCoord.xy) / LIGHT_TILE_SIZE;
-    uvec4 pointMasks = texelFetch(u_LightTiles, ivec2(tile.x * 2, tile.y), 0);
-    uvec4 spotMasks = texelFetch(u_LightTiles, ivec2(tile.x * 2 + 1, tile.y), 0);
-    for (int word = 0; word < 4; ++word) {
-        uint bits = pointMasks[word];
-        while (bits != 0u) {
-            int i = word * 32 + findLSB(bits);
-            bits &= bits - 1u;
+    // One loop per kind of light over the tile's list, tested at the bottom: every pixel of a tile
+    // runs the same number of iterations, and none runs a last one only to find the end.
+    uvec4 range = texelFetch(u_LightTiles, ivec2(gl_FragCoord.xy) / LIGHT_TILE_SIZE, 0);
+    uint k = range.x;
+    uint pointEnd = range.x + range.y;
+    uint spotEnd = pointEnd + range.z;
+    if (k < pointEnd) {
+        do {
+            uint i = u_LightIndices[k];
             vec4 sphere = u_PointSpheres[i];
             vec3 toLight = sphere.xyz - fs_in.worldPosition;
             float distance = length(toLight);
-            if (distance >= sphere.w)
-                continue;
-            vec4 light = u_PointColors[i];
-            vec3 radiance = light.rgb * rangeAttenuation(distance, sphere.w, light.w);
-            color += shade(surface, toLight / max(distance, 1e-4), radiance);
-        }
+            if (distance < sphere.w) {
+                vec4 light = u_PointColors[i];
+                vec3 radiance = light.rgb * rangeAttenuation(distance, sphere.w, light.w);
+                color += shade(surface, toLight / max(distance, 1e-4), radiance);
+            }
+        } while (++k < pointEnd);
     }
-    for (int word = 0; word < 4; ++word) {
-        uint bits = spotMasks[word];
-        while (bits != 0u) {
-            int i = word * 32 + findLSB(bits);
-            bits &= bits - 1u;
+    if (k < spotEnd) {
+        do {
+            uint i = u_LightIndices[k];
             vec4 sphere = u_SpotSpheres[i];
             vec3 toLight = sphere.xyz - fs_in.worldPosition;
             float distance = length(toLight);
-            if (distance >= sphere.w)
-                continue;
             vec3 L = toLight / max(distance, 1e-4);
             vec4 cone = u_SpotCones[i];
-            float inside = smoothstep(cone.w, u_SpotInnerCosines[i], dot(-L, cone.xyz));
-            if (inside <= 0.0)
-                continue;
-            vec4 light = u_SpotColors[i];
-            vec3 radiance = light.rgb * rangeAttenuation(distance, sphere.w, light.w) * inside;
-            color += shade(surface, L, radiance);
-        }
+            float inside = distance < sphere.w ? smoothstep(cone.w, u_SpotInnerCosines[i], dot(-L, cone.xyz)) : 0.0;
+            if (inside > 0.0) {
+                vec4 light = u_SpotColors[i];
+                vec3 radiance = light.rgb * rangeAttenuation(distance, sphere.w, light.w) * inside;
+                color += shade(surface, L, radiance);
+            }
+        } while (++k < spotEnd);
     }
 
     // Image-based lighting (split sum); nothing to add without a sky.

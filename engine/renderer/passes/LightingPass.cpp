@@ -36,6 +36,7 @@ LightingPass::LightingPass(uint32_t width, uint32_t height, uint32_t depthTextur
     lightList = std::make_unique<LightList>();
     glCreateBuffers(1, &lightListBuffer);
     glNamedBufferData(lightListBuffer, sizeof(LightList), nullptr, GL_DYNAMIC_DRAW);
+    glCreateBuffers(1, &lightIndexBuffer);
 }
 
 LightingPass::~LightingPass() {
@@ -43,6 +44,7 @@ LightingPass::~LightingPass() {
         return;
     glDeleteTextures(static_cast<GLsizei>(tileTextures.size()), tileTextures.data());
     glDeleteBuffers(1, &lightListBuffer);
+    glDeleteBuffers(1, &lightIndexBuffer);
 }
 
 void LightingPass::uploadLights(const LightDataBlock& lights) {
@@ -71,7 +73,7 @@ void LightingPass::createTileTexture() {
         glDeleteTextures(static_cast<GLsizei>(tileTextures.size()), tileTextures.data());
     glCreateTextures(GL_TEXTURE_2D, static_cast<GLsizei>(tileTextures.size()), tileTextures.data());
     for (const uint32_t texture : tileTextures) {
-        glTextureStorage2D(texture, 1, GL_RGBA32UI, tiles.tilesX * 2, tiles.tilesY);
+        glTextureStorage2D(texture, 1, GL_RGBA32UI, tiles.tilesX, tiles.tilesY);
         // Integer textures are complete only with nearest filtering.
         glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -100,16 +102,24 @@ void LightingPass::execute(const FrameData& frame, const ShadowPass& shadows) {
         tiles.build(*frame.lights, frame.camera.viewProjection, frame.cameraNear);
         uploadLights(*frame.lights);
     } else {
-        std::fill(tiles.masks.begin(), tiles.masks.end(), 0u);
+        tiles.clear();
     }
     tileSlot = (tileSlot + 1) % tileTextures.size();
     const uint32_t tileTexture = tileTextures[tileSlot];
-    glTextureSubImage2D(tileTexture, 0, 0, 0, tiles.tilesX * 2, tiles.tilesY, GL_RGBA_INTEGER,
-                        GL_UNSIGNED_INT, tiles.masks.data());
+    glTextureSubImage2D(tileTexture, 0, 0, 0, tiles.tilesX, tiles.tilesY, GL_RGBA_INTEGER, GL_UNSIGNED_INT,
+                        tiles.ranges.data());
+    // Never empty: a buffer binding needs a store. A new store each frame (the driver orphans the
+    // one the previous frame may still read).
+    static const uint32_t none = 0;
+    glNamedBufferData(
+        lightIndexBuffer,
+        static_cast<GLsizeiptr>(std::max<std::size_t>(tiles.indices.size(), 1) * sizeof(uint32_t)),
+        tiles.indices.empty() ? &none : tiles.indices.data(), GL_DYNAMIC_DRAW);
 
     RenderCommand::beginRenderPass(pass);
     glBindTextureUnit(9, tileTexture);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 5, lightListBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 6, lightIndexBuffer);
     const GLint materialTextures = pass.shader->uniformLocation("u_MaterialTextures");
     const uint32_t white = RenderCommand::whiteTexture();
     glBindTextureUnit(5, frame.irradianceTexture);

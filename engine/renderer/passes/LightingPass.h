@@ -54,11 +54,12 @@ private:
     void uploadLights(const LightDataBlock& lights);
 
     RenderPass pass;
-    // RGBA32UI, two texels per tile. A ring of three: a frame writes the one the previous two
-    // frames did not use, so the upload never waits for a frame the GPU may still be drawing.
+    // RGBA32UI, one texel per tile (LightTiles::ranges). A ring of three: a frame writes the one the previous
+    // two frames did not use, so the upload never waits for a frame the GPU may still be drawing.
     std::array<uint32_t, 3> tileTextures{};
     std::size_t tileSlot = 0;
     uint32_t lightListBuffer = 0;
+    uint32_t lightIndexBuffer = 0; // LightTiles::indices, a new store each frame
     std::unique_ptr<LightList> lightList;
 };
 
