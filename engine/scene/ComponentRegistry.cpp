@@ -13,6 +13,14 @@ ComponentRegistry& ComponentRegistry::get() {
     return registry;
 }
 
+void registerComponentTypes(ComponentRegistry& registry) {
+    registerSceneComponents(registry);
+    registerRenderComponents(registry);
+    registerPhysicsComponents(registry);
+    registerUiComponents(registry);
+    registerAudioComponents(registry);
+}
+
 void ComponentRegistry::addType(ComponentType type) {
     types.push_back(std::move(type));
     const ComponentType& added = types.back();

@@ -1,8 +1,9 @@
 // The component types scenes hold. Each type is registered once with the element that names it in
 // scene files and the reader that turns that element into the component; registration gives it
-// its store index. The engine's own types are registered on first use (registerComponentTypes in
-// SceneLoader.cpp); a module above the engine adds its own with add(), at any time before a scene
-// file names them. Adding a component type is its class plus one add() with its reader.
+// its store index. The engine's own types are registered on first use, each module's by a function
+// beside its components (registerComponentTypes); a module above the engine adds its own with
+// add(), at any time before a scene file names them. Adding a component type is its class plus one add() with
+// its reader.
 //
 // add() invalidates the ComponentType pointers handed out before it. Main thread only.
 #pragma once
@@ -32,30 +33,65 @@ class Scene;
 
 // One component element of a scene file on its way to becoming a component, as its reader sees it.
 // While a file is only checked (a reload's dry run) `scene` is null: the reader then creates
-// nothing and reports what it finds wrong with fail().
+// nothing and reports what it finds wrong with fail(). The engine's own readers use nothing
+// beyond this class, as a game's do.
 class ComponentElement {
 public:
     ComponentElement(Scene* scene, Entity entity, const pugi::xml_node& element, void* load)
         : scene(scene), entity(entity), element(element), load(load) {}
 
     // Attribute values with the scene file's rules: a missing attribute gives the fallback. A vector
-    // that does not parse fails the load, naming the file, the element, the attribute and the value.
-    // A number that is not wholly one number reads as what strtod reads from its start (0 when
-    // nothing; 0 too for "nan", "inf" and values beyond a float), and a boolean that is not
-    // true/false/yes/no/1/0 (any case) as its first character says (1, t, y: true); either logs one error
-    // line naming the file, the entity, the element, the attribute and the text, and the load goes on.
+    // or colour that does not parse fails the load, naming the file, the element, the attribute and
+    // the value. A number that is not wholly one number reads as what strtod reads from its start
+    // (0 when nothing; 0 too for "nan", "inf" and values beyond a float), and a boolean that is not
+    // true/false/yes/no/1/0 (any case) as its first character says (1, t, y: true); either logs one
+    // error line naming the file, the entity, the element, the attribute and the text, and the load
+    // goes on.
     std::string string(const char* name, const std::string& fallback) const;
     float number(const char* name, float fallback) const;
     bool boolean(const char* name, bool fallback) const;
+    float angle(const char* name, float fallbackDegrees) const; // degrees in the file, radians here
     glm::vec3 vector(const char* name, const char* fallbackText) const;
-    // Ends the load with the problem (or keeps it as a check's first problem), after the file, the
-    // entity and the element.
+    glm::vec3 color(const char* name) const;                // "#RRGGBB"; white when missing
+    std::vector<std::string> names(const char* name) const; // a comma-separated list; empty when missing
+
+    // True while the scene is built; false while the file is only checked.
+    bool building() const { return scene != nullptr; }
+    // True when a check loads the assets not cached yet (so that the build after it cannot fail).
+    bool loadsAssets() const;
+    // The scene file, and "<file>: entity N (id "x") <Element>" for messages of the reader's own.
+    const std::string& file() const;
+    std::string where() const;
+
+    // Ends the load with the problem (or keeps it as a check's first problem), after where().
     void fail(const std::string& problem) const;
+    // The same with the whole message as given.
+    void failWith(const std::string& message) const;
+
+    // Checks a mesh reference as a build would need it: a built-in mesh name must be valid and a
+    // model file must exist; a model in the cache (or loaded into it when loadsAssets()) must have
+    // the named nodes and, when `animation` is given, animations and the named one. Problems go to
+    // fail(). Does nothing while building, which reports the same problems itself.
+    void checkModel(const std::string& mesh, const std::vector<std::string>& nodes,
+                    const std::string* animation) const;
+
+    // State a check keeps across all elements of one file (a tally, a flag), made value-initialised
+    // on first use and gone with the check. Only while checking.
+    template <typename T>
+    T& checkState() const {
+        std::shared_ptr<void>& slot = stateSlot(typeid(T));
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
 
     Scene* const scene;
     const Entity entity;
     const pugi::xml_node& element;
     void* const load; // the loader's walk over the file
+
+private:
+    std::shared_ptr<void>& stateSlot(const std::type_info& type) const;
 };
 using ComponentReader = void (*)(ComponentElement& element);
 
@@ -100,9 +136,15 @@ private:
     std::unordered_map<std::string, std::size_t> elements;
 };
 
-// Fills the registry with the engine's component types (the order is the order an entity's
-// components are removed in, after its script).
+// Fills the registry with the engine's component types, module by module, each module adding its
+// own beside its components with the add() a game's module uses. The order is the order an
+// entity's components are removed in, after its script.
 void registerComponentTypes(ComponentRegistry& registry);
+void registerSceneComponents(ComponentRegistry& registry);   // transform, script (SceneLoader.cpp)
+void registerRenderComponents(ComponentRegistry& registry);  // meshes, camera, lights, sky
+void registerPhysicsComponents(ComponentRegistry& registry); // colliders, bodies, controllers
+void registerUiComponents(ComponentRegistry& registry);      // the canvas
+void registerAudioComponents(ComponentRegistry& registry);   // audio sources
 
 // The store index of T. Fatal, naming the type, when T was never registered.
 [[noreturn]] void unregisteredComponentType(const char* typeName);

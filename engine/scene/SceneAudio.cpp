@@ -1,6 +1,6 @@
-// The scene's side of sound: creating audio source components from their descriptions, and the
-// per-frame update that follows the primary camera with the listener and the entities with their
-// sources.
+// The scene's side of sound: creating audio source components from their descriptions (and from
+// their scene-file elements), and the per-frame update that follows the primary camera with the listener and
+// the entities with their sources.
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/scene/CameraComponent.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransformComponent.h"
 
@@ -87,6 +88,28 @@ void Scene::updateAudio() {
     auto& transforms = view<TransformComponent>();
     for (AudioSourceComponent& source : view<AudioSourceComponent>())
         source.update(*audio, glm::vec3(transforms.get(source.entity).worldMatrix[3]));
+}
+
+namespace {
+
+void readAudioSource(ComponentElement& in) {
+    AudioSourceDesc d;
+    d.assetFile = in.string("asset-file", "");
+    d.volume = in.number("volume", 1.0f);
+    d.pitch = in.number("pitch", 1.0f);
+    d.loop = in.boolean("loop", false);
+    d.autoplay = in.boolean("autoplay", true);
+    d.spatial = in.boolean("spatial", false);
+    d.minDistance = in.number("min-distance", 4.0f);
+    d.maxDistance = in.number("max-distance", 60.0f);
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+} // namespace
+
+void registerAudioComponents(ComponentRegistry& registry) {
+    registry.add<AudioSourceComponent>("AudioSourceComponent", readAudioSource);
 }
 
 } // namespace OrbEngine

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <typeindex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <glm/gtc/constants.hpp>
@@ -14,13 +16,10 @@
 #include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/XMLFile.h"
-#include "engine/renderer/Environment.h"
-#include "engine/renderer/Texture.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScriptRegistry.h"
-#include "engine/ui/UiCanvasComponent.h"
 
 namespace OrbEngine {
 
@@ -150,8 +149,7 @@ public:
     // What a check keeps track of in place of a scene.
     Entity lastEntity = NullEntity;
     std::unordered_set<std::string> entityIds;
-    bool primaryCamera = false;
-    UiCanvasComponent::BatchTallies uiBatches;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> states; // ComponentElement::checkState
 };
 
 std::string entityLabel(Entity entity, const pugi::xml_node& componentElement) {
@@ -166,9 +164,6 @@ class ElementReader {
 public:
     explicit ElementReader(const ComponentElement& in)
         : element(in.element), entity(in.entity), run(*static_cast<LoadRun*>(in.load)) {}
-
-    bool has(const char* name) const { return static_cast<bool>(element.attribute(name)); }
-    std::string text(const char* name) const { return element.attribute(name).value(); }
 
     std::string string(const char* name, const std::string& fallback) const {
         auto a = element.attribute(name);
@@ -201,9 +196,6 @@ public:
                    a.value());
         return value;
     }
-    float angle(const char* name, float fallbackDegrees) const {
-        return number(name, fallbackDegrees) * glm::pi<float>() / 180.0f;
-    }
     glm::vec3 vector(const char* name, const char* fallbackText) const {
         auto a = element.attribute(name);
         const char* value = a ? a.value() : fallbackText;
@@ -229,7 +221,6 @@ public:
         }
         return *parsed;
     }
-    std::vector<std::string> names(const char* name) const { return parseNameList(text(name)); }
 
     void fail(const char* attribute, const char* problem, const std::string& value) const {
         run.fail(run.path + ": <" + element.name() + "> " + attribute + " \"" + value + "\": " + problem);
@@ -253,333 +244,11 @@ bool fileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-// What a check can tell about a mesh reference without loading a model: a built-in name must be
-// valid and a model file must exist; a model already loaded must have the named nodes and
-// animation.
-void checkMesh(LoadRun& run, Entity entity, const pugi::xml_node& element, const std::string& mesh,
-               const std::vector<std::string>& nodes, const std::string* animation) {
-    const std::string where = run.path + ": " + entityLabel(entity, element) + " <" + element.name() + ">";
-    const BuiltinMeshName parsed = parseBuiltinMeshName(mesh);
-    if (parsed.kind == BuiltinMeshName::Kind::Invalid) {
-        run.fail(where + ": built-in mesh \"" + mesh + "\": " + parsed.problem);
-        return;
-    }
-    if (parsed.kind != BuiltinMeshName::Kind::Model)
-        return;
-    ResourceManager& resources = ResourceManager::current();
-    if (!resources.has<MeshVertices>(mesh)) {
-        if (!fileExists(gamePath(mesh))) {
-            run.fail(where + ": model file \"" + gamePath(mesh) + "\" does not exist");
-            return;
-        }
-        if (!run.loadAssets)
-            return;
-        std::string problem;
-        std::unique_ptr<MeshVertices> loaded = importModel(mesh, &problem);
-        if (!loaded) {
-            run.fail(where + ": " + problem);
-            return;
-        }
-        resources.add<MeshVertices>(mesh, std::move(loaded));
-    }
-    const MeshVertices& loaded = *resources.get<MeshVertices>(mesh);
-    for (const std::string& node : nodes)
-        if (!node.empty() && !loaded.nodeIndexByName.contains(node))
-            run.fail(where + ": model \"" + mesh + "\" has no node named \"" + node + "\"");
-    if (animation) {
-        if (loaded.animations.empty())
-            run.fail(where + ": model \"" + mesh + "\" has no animations");
-        else if (!animation->empty() && !loaded.animations.contains(*animation))
-            run.fail(where + ": model \"" + mesh + "\" has no animation named \"" + *animation + "\"");
-    }
-}
-
-// Creates the component while building; while checking, looks at what creating it would need.
-template <typename Desc>
-void create(LoadRun& run, Entity entity, const Desc& desc) {
-    if (run.building())
-        run.scene->createComponent(entity, desc);
-}
-
 #if defined(_MSC_VER)
 #define ORB_NOINLINE __declspec(noinline)
 #else
 #define ORB_NOINLINE __attribute__((noinline))
 #endif
-
-LoadRun& runOf(const ComponentElement& in) {
-    return *static_cast<LoadRun*>(in.load);
-}
-
-// The readers of the component elements. Each fills the type's description from the element's
-// attributes and creates the component; a check run only looks at what creating it would need.
-void readTransform(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const ElementReader r(in);
-    TransformDesc d;
-    d.position = r.vector("position", nullptr);
-    d.rotation = r.vector("rotation", nullptr) * (glm::pi<float>() / 180.0f);
-    d.scale = r.vector("scale", nullptr);
-    create(run, entity, d);
-}
-
-void readMeshRenderer(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const pugi::xml_node& element = in.element;
-    const ElementReader r(in);
-    MeshRendererDesc d;
-    d.assetFile = r.string("asset-file", "");
-    d.mesh = r.string("mesh", "");
-    d.material = r.string("material", "");
-    d.castShadows = r.boolean("cast-shadows", true);
-    d.meshNodes = r.names("mesh-nodes");
-    if (!run.building())
-        checkMesh(run, entity, element, d.mesh.empty() ? d.assetFile : d.mesh,
-                  d.mesh.empty() ? d.meshNodes : std::vector<std::string>{}, nullptr);
-    create(run, entity, d);
-}
-
-void readAnimatedMeshRenderer(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const pugi::xml_node& element = in.element;
-    const ElementReader r(in);
-    AnimatedMeshRendererDesc d;
-    d.assetFile = r.string("asset-file", "");
-    d.material = r.string("material", "");
-    d.castShadows = r.boolean("cast-shadows", true);
-    d.meshNodes = r.names("mesh-nodes");
-    d.animation = r.string("animation", "");
-    d.animationSpeed = r.number("animation-speed", 1.0f);
-    d.autoPlay = r.boolean("auto-play", true);
-    d.loop = r.boolean("loop", true);
-    if (!run.building())
-        checkMesh(run, entity, element, d.assetFile, d.meshNodes, &d.animation);
-    create(run, entity, d);
-}
-
-void readCamera(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const ElementReader r(in);
-    CameraDesc d;
-    d.projectionName = r.string("projection", "perspective");
-    d.near = r.number("near", 0.1f);
-    d.far = r.number("far", 100.0f);
-    d.fov = r.number("fov", 60.0f);
-    d.orthoSize = r.number("ortho-size", 10.0f);
-    d.primary = r.boolean("primary", false);
-    d.exposure = r.number("exposure", 1.0f);
-    d.bloomIntensity = r.number("bloom-intensity", 1.0f);
-    d.bloomThreshold = r.number("bloom-threshold", 0.2f);
-    run.primaryCamera = run.primaryCamera || d.primary;
-    create(run, entity, d);
-}
-
-void readScript(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const pugi::xml_node& element = in.element;
-    const ElementReader r(in);
-    const std::string& path = run.path;
-    const ScriptDesc d{r.string("script-name", "")};
-    if (!run.building() && !ScriptRegistry::current().contains(d.scriptName))
-        run.fail(path + ": " + entityLabel(entity, element) + " <ScriptComponent> script-name \"" +
-                 d.scriptName + "\": no script is registered under that name");
-    create(run, entity, d);
-}
-
-void readDirectionalLight(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const ElementReader r(in);
-    DirectionalLightDesc d;
-    d.color = r.color("color");
-    d.intensity = r.number("intensity", 1.0f);
-    d.castShadows = r.boolean("cast-shadows", true);
-    create(run, entity, d);
-}
-
-void readPointLight(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const ElementReader r(in);
-    PointLightDesc d;
-    d.color = r.color("color");
-    d.intensity = r.number("intensity", 1.0f);
-    d.radius = r.number("radius", 5.0f);
-    d.falloff = r.number("falloff", 1.0f);
-    create(run, entity, d);
-}
-
-void readSpotLight(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const pugi::xml_node& element = in.element;
-    const ElementReader r(in);
-    const std::string& path = run.path;
-    SpotLightDesc d;
-    d.color = r.color("color");
-    d.intensity = r.number("intensity", 1.0f);
-    d.radius = r.number("radius", 5.0f);
-    d.falloff = r.number("falloff", 1.0f);
-    d.innerAngle = r.angle("inner-angle", 30.0f);
-    d.outerAngle = r.angle("outer-angle", 35.0f);
-    // The cone fades from the inner to the outer angle; without room between them the fade
-    // is undefined, so the inner angle moves inside the outer one.
-    if (!(d.innerAngle < d.outerAngle) && run.building()) {
-        const float degrees = 180.0f / glm::pi<float>();
-        ORB_ERROR("{0}: entity \"{1}\" <SpotLightComponent> inner-angle {2} is not below outer-angle {3}; "
-                  "using inner-angle {4}",
-                  path, element.parent().parent().attribute("id").value(), d.innerAngle * degrees,
-                  d.outerAngle * degrees, 0.9f * d.outerAngle * degrees);
-        d.innerAngle = 0.9f * d.outerAngle;
-    }
-    create(run, entity, d);
-}
-
-void readSkybox(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const pugi::xml_node& element = in.element;
-    const ElementReader r(in);
-    const std::string& path = run.path;
-    SkyboxDesc d;
-    d.hdriPath = r.string("hdri-path", "");
-    d.intensity = r.number("intensity", 1.0f);
-    d.lod = r.number("lod", 1.0f);
-    if (!run.building() && !ResourceManager::current().has<TextureCube>(d.hdriPath + "-irradiance")) {
-        const std::string where = path + ": " + entityLabel(entity, element) +
-                                  " <SkyboxComponent> hdri-path \"" + d.hdriPath + "\": ";
-        std::string problem;
-        if (!fileExists(gamePath(d.hdriPath)))
-            run.fail(where + "no such image under assets/game/");
-        else if (run.loadAssets && !createEnvironmentMaps(d.hdriPath, &problem).irradiance)
-            run.fail(where + problem);
-    }
-    create(run, entity, d);
-}
-
-void readRigidBody(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const ElementReader r(in);
-    RigidBodyDesc d;
-    d.dynamic = r.boolean("dynamic", false);
-    d.kinematic = r.boolean("kinematic", false);
-    d.disableGravity = r.boolean("disable-gravity", false);
-    d.mass = r.number("mass", 1.0f);
-    d.linearDrag = r.number("linear-drag", 0.0f);
-    d.angularDrag = r.number("angular-drag", 0.0f);
-    d.continuousCollision = r.string("collision-detection", "discrete") != "discrete";
-    create(run, entity, d);
-}
-
-void readBoxCollider(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const ElementReader r(in);
-    BoxColliderDesc d;
-    d.halfSize = r.vector("half-size", "0.5 0.5 0.5");
-    d.offset = r.vector("offset", "0 0 0");
-    d.trigger = r.boolean("trigger", false);
-    d.material = r.string("material", "default-physics-material");
-    create(run, entity, d);
-}
-
-void readSphereCollider(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const ElementReader r(in);
-    SphereColliderDesc d;
-    d.radius = r.number("radius", 1.0f);
-    d.offset = r.vector("offset", "0 0 0");
-    d.trigger = r.boolean("trigger", false);
-    d.material = r.string("material", "default-physics-material");
-    create(run, entity, d);
-}
-
-void readCapsuleCollider(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const ElementReader r(in);
-    CapsuleColliderDesc d;
-    d.radius = r.number("radius", 1.0f);
-    d.halfHeight = r.number("half-height", 0.5f);
-    d.offset = r.vector("offset", "0 0 0");
-    d.trigger = r.boolean("trigger", false);
-    d.material = r.string("material", "default-physics-material");
-    create(run, entity, d);
-}
-
-void readMeshCollider(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const pugi::xml_node& element = in.element;
-    const ElementReader r(in);
-    const std::string& path = run.path;
-    const std::string_view name = element.name();
-    MeshColliderDesc d;
-    d.assetFile = r.string("asset-file", "");
-    // Without a model the collider would never get a shape (a floor nobody stands on). Mesh
-    // colliders made in code may still wait for a mesh cooked there.
-    if (d.assetFile.empty()) {
-        run.fail(path + ": " + entityLabel(entity, element) + ": <" + element.name() +
-                 "> has no asset-file: its collider would have no shape");
-        return;
-    }
-    d.meshNode = r.string("mesh-node", "");
-    d.trigger = r.boolean("trigger", false);
-    d.material = r.string("material", "default-physics-material");
-    if (!run.building())
-        checkMesh(run, entity, element, d.assetFile, {d.meshNode}, nullptr);
-    else if (name == "TriangleColliderComponent")
-        run.scene->createComponent(entity, d);
-    else
-        run.scene->createConvexCollider(entity, d);
-}
-
-void readCharacterController(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const ElementReader r(in);
-    CharacterControllerDesc d;
-    d.hasGravity = r.boolean("has-gravity", true);
-    d.stepOffset = r.number("step-offset", 0.0f);
-    d.stepDownOffset = r.number("step-down-offset", 0.0f);
-    d.slopeLimit = r.number("slope-limit", 0.0f);
-    create(run, entity, d);
-}
-
-void readAudioSource(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const ElementReader r(in);
-    AudioSourceDesc d;
-    d.assetFile = r.string("asset-file", "");
-    d.volume = r.number("volume", 1.0f);
-    d.pitch = r.number("pitch", 1.0f);
-    d.loop = r.boolean("loop", false);
-    d.autoplay = r.boolean("autoplay", true);
-    d.spatial = r.boolean("spatial", false);
-    d.minDistance = r.number("min-distance", 4.0f);
-    d.maxDistance = r.number("max-distance", 60.0f);
-    create(run, entity, d);
-}
-
-void readUiCanvas(ComponentElement& in) {
-    LoadRun& run = runOf(in);
-    const Entity entity = in.entity;
-    const pugi::xml_node& element = in.element;
-    const std::string& path = run.path;
-    if (run.building()) {
-        run.scene->createCanvas(entity, element);
-    } else if (std::optional<std::string> problem = UiCanvasComponent::check(element, run.uiBatches)) {
-        run.fail(path + ": " + entityLabel(entity, element) + " <UiCanvasComponent>: " + *problem);
-    }
-}
 
 // Reads one component element; false for an element name that is not a component (ignored). Kept
 // out of line: inlined into the recursive entity walk, the reader's locals would sit in each
@@ -690,7 +359,7 @@ std::optional<std::string> checkSceneContent(const XMLFile& file, const std::str
         if (element.type() == pugi::node_element)
             loadEntityAt(run, NullEntity, element, 1);
     }
-    if (!run.failed() && !run.primaryCamera)
+    if (!run.failed() && !run.states.contains(typeid(PrimaryCameraSeen)))
         run.fail(path + ": no <CameraComponent> with primary=\"true\": the scene could not be drawn");
     if (run.failed())
         return run.problem;
@@ -709,34 +378,112 @@ bool ComponentElement::boolean(const char* name, bool fallback) const {
     return ElementReader(*this).boolean(name, fallback);
 }
 
+float ComponentElement::angle(const char* name, float fallbackDegrees) const {
+    return ElementReader(*this).number(name, fallbackDegrees) * glm::pi<float>() / 180.0f;
+}
+
 glm::vec3 ComponentElement::vector(const char* name, const char* fallbackText) const {
     return ElementReader(*this).vector(name, fallbackText);
 }
 
-void ComponentElement::fail(const std::string& problem) const {
-    LoadRun& run = *static_cast<LoadRun*>(load);
-    run.fail(run.path + ": " + entityLabel(entity, element) + " <" + element.name() + ">: " + problem);
+glm::vec3 ComponentElement::color(const char* name) const {
+    return ElementReader(*this).color(name);
 }
 
-void registerComponentTypes(ComponentRegistry& registry) {
+std::vector<std::string> ComponentElement::names(const char* name) const {
+    return parseNameList(element.attribute(name).value());
+}
+
+bool ComponentElement::loadsAssets() const {
+    return static_cast<LoadRun*>(load)->loadAssets;
+}
+
+const std::string& ComponentElement::file() const {
+    return static_cast<LoadRun*>(load)->path;
+}
+
+std::string ComponentElement::where() const {
+    return file() + ": " + entityLabel(entity, element) + " <" + element.name() + ">";
+}
+
+void ComponentElement::fail(const std::string& problem) const {
+    failWith(where() + ": " + problem);
+}
+
+void ComponentElement::failWith(const std::string& message) const {
+    static_cast<LoadRun*>(load)->fail(message);
+}
+
+std::shared_ptr<void>& ComponentElement::stateSlot(const std::type_info& type) const {
+    return static_cast<LoadRun*>(load)->states[std::type_index(type)];
+}
+
+void ComponentElement::checkModel(const std::string& mesh, const std::vector<std::string>& nodes,
+                                  const std::string* animation) const {
+    if (building())
+        return;
+    const std::string here = where();
+    const BuiltinMeshName parsed = parseBuiltinMeshName(mesh);
+    if (parsed.kind == BuiltinMeshName::Kind::Invalid) {
+        failWith(here + ": built-in mesh \"" + mesh + "\": " + parsed.problem);
+        return;
+    }
+    if (parsed.kind != BuiltinMeshName::Kind::Model)
+        return;
+    ResourceManager& resources = ResourceManager::current();
+    if (!resources.has<MeshVertices>(mesh)) {
+        if (!fileExists(gamePath(mesh))) {
+            failWith(here + ": model file \"" + gamePath(mesh) + "\" does not exist");
+            return;
+        }
+        if (!loadsAssets())
+            return;
+        std::string problem;
+        std::unique_ptr<MeshVertices> loaded = importModel(mesh, &problem);
+        if (!loaded) {
+            failWith(here + ": " + problem);
+            return;
+        }
+        resources.add<MeshVertices>(mesh, std::move(loaded));
+    }
+    const MeshVertices& loaded = *resources.get<MeshVertices>(mesh);
+    for (const std::string& node : nodes)
+        if (!node.empty() && !loaded.nodeIndexByName.contains(node))
+            failWith(here + ": model \"" + mesh + "\" has no node named \"" + node + "\"");
+    if (animation) {
+        if (loaded.animations.empty())
+            failWith(here + ": model \"" + mesh + "\" has no animations");
+        else if (!animation->empty() && !loaded.animations.contains(*animation))
+            failWith(here + ": model \"" + mesh + "\" has no animation named \"" + *animation + "\"");
+    }
+}
+
+namespace {
+
+// The scene module's own elements: where an entity is, and its script.
+void readTransform(ComponentElement& in) {
+    TransformDesc d;
+    d.position = in.vector("position", nullptr);
+    d.rotation = in.vector("rotation", nullptr) * (glm::pi<float>() / 180.0f);
+    d.scale = in.vector("scale", nullptr);
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+void readScript(ComponentElement& in) {
+    const ScriptDesc d{in.string("script-name", "")};
+    if (!in.building() && !ScriptRegistry::current().contains(d.scriptName))
+        in.failWith(in.where() + " script-name \"" + d.scriptName +
+                    "\": no script is registered under that name");
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+} // namespace
+
+void registerSceneComponents(ComponentRegistry& registry) {
     registry.add<TransformComponent>("TransformComponent", readTransform);
     registry.add<ScriptComponent>("ScriptComponent", readScript);
-    registry.add<MeshRendererComponent>("MeshRendererComponent", readMeshRenderer);
-    registry.add<AnimatedMeshRendererComponent>("AnimatedMeshRendererComponent", readAnimatedMeshRenderer);
-    registry.add<CameraComponent>("CameraComponent", readCamera);
-    registry.add<DirectionalLightComponent>("DirectionalLightComponent", readDirectionalLight);
-    registry.add<PointLightComponent>("PointLightComponent", readPointLight);
-    registry.add<SpotLightComponent>("SpotLightComponent", readSpotLight);
-    registry.add<SkyboxComponent>("SkyboxComponent", readSkybox);
-    registry.add<BoxColliderComponent>("BoxColliderComponent", readBoxCollider);
-    registry.add<SphereColliderComponent>("SphereColliderComponent", readSphereCollider);
-    registry.add<CapsuleColliderComponent>("CapsuleColliderComponent", readCapsuleCollider);
-    registry.add<TriangleColliderComponent>("TriangleColliderComponent", readMeshCollider);
-    registry.add<ConvexColliderComponent>("ConvexColliderComponent", readMeshCollider);
-    registry.add<RigidBodyComponent>("RigidBodyComponent", readRigidBody);
-    registry.add<CharacterControllerComponent>("CharacterControllerComponent", readCharacterController);
-    registry.add<UiCanvasComponent>("UiCanvasComponent", readUiCanvas);
-    registry.add<AudioSourceComponent>("AudioSourceComponent", readAudioSource);
 }
 
 } // namespace OrbEngine

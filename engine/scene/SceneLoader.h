@@ -37,6 +37,12 @@ void loadSceneContent(Scene& scene, const XMLFile& file, const std::string& path
 std::optional<std::string> checkSceneContent(const XMLFile& file, const std::string& path,
                                              bool loadAssets = false);
 
+// What a check notes when it reads a camera with primary="true" (ComponentElement::checkState):
+// a file without one is refused.
+struct PrimaryCameraSeen {
+    bool seen = false;
+};
+
 // Loads one entity element (and its children) under `parent` (0 = root). Entities nested more than
 // 1000 levels deep are fatal.
 Entity loadEntity(Scene& scene, Entity parent, const pugi::xml_node& element, const std::string& path);

@@ -1,8 +1,12 @@
-// Creation of the physics components: rigid bodies, colliders and character controllers.
+// The physics components (rigid bodies, colliders and character controllers): their creation from
+// descriptions, and the readers of their scene-file elements.
 // Colliders and the rigid body may come in either order: a rigid body attaches the colliders
 // its entity already has, a collider added later attaches itself to the existing rigid body.
 #include <algorithm>
 #include <memory>
+#include <string_view>
+
+#include <pugixml.hpp>
 
 #include "engine/assets/MeshVertices.h"
 #include "engine/assets/NodePhysicsMeshes.h"
@@ -12,6 +16,7 @@
 #include "engine/physics/PhysicsController.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/PhysicsMesh.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScenePhysics.h"
@@ -273,6 +278,98 @@ CharacterControllerComponent& Scene::createComponent(Entity entity, const Charac
     CharacterControllerComponent& stored = get<CharacterControllerComponent>(entity);
     stored.controller = std::move(controller);
     return stored;
+}
+
+namespace {
+
+void readRigidBody(ComponentElement& in) {
+    RigidBodyDesc d;
+    d.dynamic = in.boolean("dynamic", false);
+    d.kinematic = in.boolean("kinematic", false);
+    d.disableGravity = in.boolean("disable-gravity", false);
+    d.mass = in.number("mass", 1.0f);
+    d.linearDrag = in.number("linear-drag", 0.0f);
+    d.angularDrag = in.number("angular-drag", 0.0f);
+    d.continuousCollision = in.string("collision-detection", "discrete") != "discrete";
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+void readBoxCollider(ComponentElement& in) {
+    BoxColliderDesc d;
+    d.halfSize = in.vector("half-size", "0.5 0.5 0.5");
+    d.offset = in.vector("offset", "0 0 0");
+    d.trigger = in.boolean("trigger", false);
+    d.material = in.string("material", "default-physics-material");
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+void readSphereCollider(ComponentElement& in) {
+    SphereColliderDesc d;
+    d.radius = in.number("radius", 1.0f);
+    d.offset = in.vector("offset", "0 0 0");
+    d.trigger = in.boolean("trigger", false);
+    d.material = in.string("material", "default-physics-material");
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+void readCapsuleCollider(ComponentElement& in) {
+    CapsuleColliderDesc d;
+    d.radius = in.number("radius", 1.0f);
+    d.halfHeight = in.number("half-height", 0.5f);
+    d.offset = in.vector("offset", "0 0 0");
+    d.trigger = in.boolean("trigger", false);
+    d.material = in.string("material", "default-physics-material");
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+// Triangle and convex colliders: the same attributes, cooked differently.
+void readMeshCollider(ComponentElement& in) {
+    MeshColliderDesc d;
+    d.assetFile = in.string("asset-file", "");
+    // Without a model the collider would never get a shape (a floor nobody stands on). Mesh
+    // colliders made in code may still wait for a mesh cooked there.
+    if (d.assetFile.empty()) {
+        in.failWith(in.file() + ": entity " + std::to_string(in.entity) + " (id \"" +
+                    in.element.parent().parent().attribute("id").value() + "\"): <" + in.element.name() +
+                    "> has no asset-file: its collider would have no shape");
+        return;
+    }
+    d.meshNode = in.string("mesh-node", "");
+    d.trigger = in.boolean("trigger", false);
+    d.material = in.string("material", "default-physics-material");
+    in.checkModel(d.assetFile, {d.meshNode}, nullptr);
+    if (!in.scene)
+        return;
+    if (std::string_view(in.element.name()) == "TriangleColliderComponent")
+        in.scene->createComponent(in.entity, d);
+    else
+        in.scene->createConvexCollider(in.entity, d);
+}
+
+void readCharacterController(ComponentElement& in) {
+    CharacterControllerDesc d;
+    d.hasGravity = in.boolean("has-gravity", true);
+    d.stepOffset = in.number("step-offset", 0.0f);
+    d.stepDownOffset = in.number("step-down-offset", 0.0f);
+    d.slopeLimit = in.number("slope-limit", 0.0f);
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+} // namespace
+
+void registerPhysicsComponents(ComponentRegistry& registry) {
+    registry.add<BoxColliderComponent>("BoxColliderComponent", readBoxCollider);
+    registry.add<SphereColliderComponent>("SphereColliderComponent", readSphereCollider);
+    registry.add<CapsuleColliderComponent>("CapsuleColliderComponent", readCapsuleCollider);
+    registry.add<TriangleColliderComponent>("TriangleColliderComponent", readMeshCollider);
+    registry.add<ConvexColliderComponent>("ConvexColliderComponent", readMeshCollider);
+    registry.add<RigidBodyComponent>("RigidBodyComponent", readRigidBody);
+    registry.add<CharacterControllerComponent>("CharacterControllerComponent", readCharacterController);
 }
 
 } // namespace OrbEngine

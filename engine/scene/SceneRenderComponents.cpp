@@ -1,11 +1,23 @@
-// Creation of the components that draw: mesh renderers and the skybox.
+// The components that draw (mesh renderers, camera, lights, the skybox) and the UI canvas: their
+// creation from descriptions, and the readers of their scene-file elements.
+#include <filesystem>
+#include <optional>
+
+#include <glm/gtc/constants.hpp>
+#include <pugixml.hpp>
+
 #include "engine/assets/MeshVertices.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/renderer/Environment.h"
 #include "engine/renderer/Material.h"
+#include "engine/renderer/Texture.h"
 #include "engine/renderer/VertexArray.h"
 #include "engine/scene/Components.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/ui/UiCanvasComponent.h"
 
 namespace OrbEngine {
 
@@ -103,6 +115,136 @@ UiCanvasComponent& Scene::createCanvas(Entity entity, const pugi::xml_node& elem
     component.entity = entity;
     component.load(element);
     return components->add(std::move(component));
+}
+
+namespace {
+
+void readMeshRenderer(ComponentElement& in) {
+    MeshRendererDesc d;
+    d.assetFile = in.string("asset-file", "");
+    d.mesh = in.string("mesh", "");
+    d.material = in.string("material", "");
+    d.castShadows = in.boolean("cast-shadows", true);
+    d.meshNodes = in.names("mesh-nodes");
+    in.checkModel(d.mesh.empty() ? d.assetFile : d.mesh,
+                  d.mesh.empty() ? d.meshNodes : std::vector<std::string>{}, nullptr);
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+void readAnimatedMeshRenderer(ComponentElement& in) {
+    AnimatedMeshRendererDesc d;
+    d.assetFile = in.string("asset-file", "");
+    d.material = in.string("material", "");
+    d.castShadows = in.boolean("cast-shadows", true);
+    d.meshNodes = in.names("mesh-nodes");
+    d.animation = in.string("animation", "");
+    d.animationSpeed = in.number("animation-speed", 1.0f);
+    d.autoPlay = in.boolean("auto-play", true);
+    d.loop = in.boolean("loop", true);
+    in.checkModel(d.assetFile, d.meshNodes, &d.animation);
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+void readCamera(ComponentElement& in) {
+    CameraDesc d;
+    d.projectionName = in.string("projection", "perspective");
+    d.near = in.number("near", 0.1f);
+    d.far = in.number("far", 100.0f);
+    d.fov = in.number("fov", 60.0f);
+    d.orthoSize = in.number("ortho-size", 10.0f);
+    d.primary = in.boolean("primary", false);
+    d.exposure = in.number("exposure", 1.0f);
+    d.bloomIntensity = in.number("bloom-intensity", 1.0f);
+    d.bloomThreshold = in.number("bloom-threshold", 0.2f);
+    if (!in.building() && d.primary)
+        in.checkState<PrimaryCameraSeen>().seen = true;
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+void readDirectionalLight(ComponentElement& in) {
+    DirectionalLightDesc d;
+    d.color = in.color("color");
+    d.intensity = in.number("intensity", 1.0f);
+    d.castShadows = in.boolean("cast-shadows", true);
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+void readPointLight(ComponentElement& in) {
+    PointLightDesc d;
+    d.color = in.color("color");
+    d.intensity = in.number("intensity", 1.0f);
+    d.radius = in.number("radius", 5.0f);
+    d.falloff = in.number("falloff", 1.0f);
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+void readSpotLight(ComponentElement& in) {
+    SpotLightDesc d;
+    d.color = in.color("color");
+    d.intensity = in.number("intensity", 1.0f);
+    d.radius = in.number("radius", 5.0f);
+    d.falloff = in.number("falloff", 1.0f);
+    d.innerAngle = in.angle("inner-angle", 30.0f);
+    d.outerAngle = in.angle("outer-angle", 35.0f);
+    // The cone fades from the inner to the outer angle; without room between them the fade
+    // is undefined, so the inner angle moves inside the outer one.
+    if (!(d.innerAngle < d.outerAngle) && in.building()) {
+        const float degrees = 180.0f / glm::pi<float>();
+        ORB_ERROR("{0}: entity \"{1}\" <SpotLightComponent> inner-angle {2} is not below outer-angle {3}; "
+                  "using inner-angle {4}",
+                  in.file(), in.element.parent().parent().attribute("id").value(), d.innerAngle * degrees,
+                  d.outerAngle * degrees, 0.9f * d.outerAngle * degrees);
+        d.innerAngle = 0.9f * d.outerAngle;
+    }
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+void readSkybox(ComponentElement& in) {
+    SkyboxDesc d;
+    d.hdriPath = in.string("hdri-path", "");
+    d.intensity = in.number("intensity", 1.0f);
+    d.lod = in.number("lod", 1.0f);
+    if (!in.building() && !ResourceManager::current().has<TextureCube>(d.hdriPath + "-irradiance")) {
+        const std::string where = in.where() + " hdri-path \"" + d.hdriPath + "\": ";
+        std::error_code error;
+        std::string problem;
+        if (!std::filesystem::is_regular_file(gamePath(d.hdriPath), error))
+            in.failWith(where + "no such image under assets/game/");
+        else if (in.loadsAssets() && !createEnvironmentMaps(d.hdriPath, &problem).irradiance)
+            in.failWith(where + problem);
+    }
+    if (in.scene)
+        in.scene->createComponent(in.entity, d);
+}
+
+void readUiCanvas(ComponentElement& in) {
+    if (in.scene)
+        in.scene->createCanvas(in.entity, in.element);
+    else if (std::optional<std::string> problem =
+                 UiCanvasComponent::check(in.element, in.checkState<UiCanvasComponent::BatchTallies>()))
+        in.fail(*problem);
+}
+
+} // namespace
+
+void registerRenderComponents(ComponentRegistry& registry) {
+    registry.add<MeshRendererComponent>("MeshRendererComponent", readMeshRenderer);
+    registry.add<AnimatedMeshRendererComponent>("AnimatedMeshRendererComponent", readAnimatedMeshRenderer);
+    registry.add<CameraComponent>("CameraComponent", readCamera);
+    registry.add<DirectionalLightComponent>("DirectionalLightComponent", readDirectionalLight);
+    registry.add<PointLightComponent>("PointLightComponent", readPointLight);
+    registry.add<SpotLightComponent>("SpotLightComponent", readSpotLight);
+    registry.add<SkyboxComponent>("SkyboxComponent", readSkybox);
+}
+
+void registerUiComponents(ComponentRegistry& registry) {
+    registry.add<UiCanvasComponent>("UiCanvasComponent", readUiCanvas);
 }
 
 } // namespace OrbEngine

@@ -2,7 +2,10 @@
 // has one store, and misuse (an unregistered type, a type or element registered twice) is fatal.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -36,6 +39,36 @@ void readCharge(ComponentElement& in) {
         component.charge = charge;
         in.scene->components->add(std::move(component));
     }
+}
+
+// A module's reader that checks as the engine's own do: a mesh reference, and a rule over the
+// whole file kept in the check's state.
+struct BeaconComponent : Component {};
+struct BeaconTally {
+    int count = 0;
+};
+
+void readBeacon(ComponentElement& in) {
+    in.checkModel(in.string("mesh", ""), in.names("nodes"), nullptr);
+    if (!in.building() && ++in.checkState<BeaconTally>().count > 1)
+        in.fail("a scene has one beacon");
+    if (in.scene) {
+        BeaconComponent component;
+        component.entity = in.entity;
+        in.scene->components->add(std::move(component));
+    }
+}
+
+std::string beaconScene(const std::vector<std::string>& meshes) {
+    std::string xml =
+        R"(<Scene><Entity id="camera"><Components><TransformComponent position="0 0 0" )"
+        R"(rotation="0 0 0" scale="1 1 1"/><CameraComponent primary="true"/></Components></Entity>)";
+    for (const std::string& mesh : meshes)
+        xml += R"(<Entity id="beacon)" + std::to_string(&mesh - meshes.data()) +
+               R"("><Components><TransformComponent position="0 0 0" )"
+               R"(rotation="0 0 0" scale="1 1 1"/><BeaconComponent mesh=")" +
+               mesh + R"("/></Components></Entity>)";
+    return xml + "</Scene>";
 }
 
 std::string chargeScene(const char* charge) {
@@ -74,6 +107,32 @@ TEST(ComponentRegistry, AModuleAddsAComponentTypeInOnePlace) {
     const auto file = XMLFile::fromString(chargeScene("-1"));
     EXPECT_EQ(checkSceneContent(*file, "scenes/cell.xml"),
               "scenes/cell.xml: entity 2 (id \"cell\") <ChargeComponent>: charge -1.000000 is negative");
+}
+
+TEST(ComponentRegistry, AModuleReaderChecksAFileAsTheEnginesReadersDo) {
+    ComponentRegistry::get().add<BeaconComponent>("BeaconComponent", readBeacon);
+    const struct {
+        std::vector<std::string> meshes;
+        std::optional<std::string> problem;
+    } cases[] = {
+        {{"ORB_CubeMesh"}, std::nullopt},
+        {{"ORB_SphereMesh_x_2"},
+         "scenes/b.xml: entity 2 (id \"beacon0\") <BeaconComponent>: built-in "
+         "mesh \"ORB_SphereMesh_x_2\": the parameters must be whole numbers"},
+        {{"models/none.fbx"},
+         "scenes/b.xml: entity 2 (id \"beacon0\") <BeaconComponent>: model file "
+         "\"assets/game/models/none.fbx\" does not exist"},
+        {{"ORB_CubeMesh", "ORB_CubeMesh"},
+         "scenes/b.xml: entity 3 (id \"beacon1\") <BeaconComponent>: a scene has one beacon"},
+        {{"ORB_CubeMesh"}, std::nullopt}, // the tally was the last check's own
+    };
+    for (const auto& c : cases) {
+        const auto file = XMLFile::fromString(beaconScene(c.meshes));
+        EXPECT_EQ(checkSceneContent(*file, "scenes/b.xml"), c.problem) << c.meshes.front();
+    }
+    auto scene = OrbTest::sceneFromXml(beaconScene({"ORB_CubeMesh", "ORB_CubeMesh"}));
+    EXPECT_EQ(scene->view<BeaconComponent>().size(), 2u)
+        << "the file rule is the check's, the build makes both";
 }
 
 TEST(ComponentRegistry, ARegisteredTypeIsFoundByItsElement) {
