@@ -23,13 +23,13 @@
 
 namespace OrbEngine {
 
-Application::Application(const std::string& settingsPath) {
+Application::Application(const std::string& settingsPath, const std::string& userSettingsPath) {
     setFatalErrorPause(Console::pause);
     clock = Window::clockSeconds;
     running = true;
     frameTime = 0.0f;
     lastFrameTime = now();
-    settings = loadSettingsFile(settingsPath);
+    settings = loadSettingsFile(settingsPath, userSettingsPath);
     instance = this;
 }
 

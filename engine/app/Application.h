@@ -23,8 +23,9 @@ class Window;
 
 class Application {
 public:
-    // Loads the settings file; a missing file is logged and every value takes its default.
-    explicit Application(const std::string& settingsPath);
+    // Loads the settings file, with the player's saved options over it when `userSettingsPath` is
+    // given (loadSettingsFile); a missing file is logged and every value takes its default.
+    explicit Application(const std::string& settingsPath, const std::string& userSettingsPath = {});
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -1,11 +1,17 @@
 #include "engine/core/Settings.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include <INIReader.h>
+#include <ini.h>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
@@ -13,13 +19,86 @@
 
 namespace OrbEngine {
 
-std::unique_ptr<INIReader> loadSettingsFile(const std::string& path) {
+namespace {
+
+// One "key = value" line of a settings file, as the parser hands it over.
+struct SettingLine {
+    std::string section, key, value;
+};
+
+std::string lowered(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The file's setting lines in order; the parser's result (0, the first malformed line, or
+// negative when the file cannot be read).
+int readLines(const std::string& path, std::vector<SettingLine>& lines) {
+    return ini_parse(
+        path.c_str(),
+        [](void* user, const char* section, const char* key, const char* value) {
+            static_cast<std::vector<SettingLine>*>(user)->push_back({section, key, value});
+            return 1;
+        },
+        &lines);
+}
+
+// The base file's lines with each key the user file sets holding the user's value instead (its
+// first, where the user file repeats a key), and the user's other keys after them, as INI text.
+std::string overlaid(const std::vector<SettingLine>& base, const std::vector<SettingLine>& user) {
+    std::map<std::pair<std::string, std::string>, const SettingLine*> over;
+    for (const SettingLine& line : user)
+        over.try_emplace({lowered(line.section), lowered(line.key)}, &line);
+    std::string text;
+    std::string section = "\n"; // no section has this name
+    const auto add = [&](const SettingLine& line, const std::string& value) {
+        if (line.section != section) {
+            section = line.section;
+            text += "[" + section + "]\n";
+        }
+        text += line.key + " = " + value + "\n";
+    };
+    for (const SettingLine& line : base) {
+        const auto it = over.find({lowered(line.section), lowered(line.key)});
+        if (it == over.end()) {
+            add(line, line.value);
+        } else if (it->second) {
+            add(line, it->second->value);
+            it->second = nullptr; // a repeated base key keeps its repeat, reported as usual
+        }
+    }
+    for (const SettingLine& line : user)
+        if (const auto it = over.find({lowered(line.section), lowered(line.key)}); it->second == &line)
+            add(line, line.value);
+    return text;
+}
+
+} // namespace
+
+std::unique_ptr<INIReader> loadSettingsFile(const std::string& path, const std::string& userPath) {
     auto reader = std::make_unique<INIReader>(path);
     if (reader->ParseError() < 0) {
         ORB_ERROR("Failed to load '{0}'. Using default values instead.", path);
-        return nullptr;
+        reader = nullptr;
     }
-    return reader;
+    std::error_code missing;
+    if (userPath.empty() || !std::filesystem::exists(userPath, missing))
+        return reader;
+
+    std::vector<SettingLine> user;
+    const int userResult = readLines(userPath, user);
+    if (userResult != 0) {
+        ORB_ERROR("Settings: the player's file '{0}' {1}; it is left as it is and not used", userPath,
+                  userResult < 0 ? std::string("cannot be read")
+                                 : "is damaged at line " + std::to_string(userResult));
+        return reader;
+    }
+    std::vector<SettingLine> base;
+    if (reader)
+        readLines(path, base);
+    const std::string text = overlaid(base, user);
+    return std::make_unique<INIReader>(text.data(), text.size());
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// Start-up configuration from assets/settings.ini. The file is optional: every value has a
-// default, and a missing file is reported once and then ignored. Values are read once at start-up.
+// Start-up configuration from assets/settings.ini, with the player's saved options over it when the
+// game names a file of them. The file is optional: every value has a default, and a missing file is
+// reported once and then ignored. Values are read once at start-up.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,12 @@ struct EngineSettings {
 
 // The parsed file, or null (after logging "Failed to load '<path>'. Using default values
 // instead.") when it cannot be opened. Malformed lines are skipped silently.
-std::unique_ptr<INIReader> loadSettingsFile(const std::string& path);
+//
+// With `userPath` (a game's saved options, see UserFiles.h), that file's keys override the file's
+// (and are used even when the file is missing); a user file that does not exist is no problem. One
+// that cannot be read or has a malformed line is not used at all: one error line names it, and it
+// stays untouched (the game overwrites it only when the player saves options again).
+std::unique_ptr<INIReader> loadSettingsFile(const std::string& path, const std::string& userPath = {});
 
 // Every value looked up with its default; a null reader yields all defaults. A value that is not a
 // number or a boolean where one is wanted, an integer that does not fit 32 bits, or a real outside

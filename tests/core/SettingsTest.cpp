@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include <INIReader.h>
 
 #include "engine/core/Settings.h"
@@ -220,4 +224,50 @@ TEST(Settings, KeySetTwiceKeepsItsFirstValueWithOneWarning) {
         c.check(readFrom(c.ini));
         EXPECT_EQ(log.lines(), std::vector<std::string>{c.warning});
     }
+}
+
+// The player's saved options over the shipped file.
+TEST(Settings, ThePlayersFileOverridesTheSettingsFileKeyByKey) {
+    OrbTest::TempFile base("[application]\nrender_scale = 1.0\nenable_bloom = false\n"
+                           "[window]\nwidth = 800\nv_sync = true\n[game]\nstartScene = scenes/a.xml\n",
+                           ".ini");
+    OrbTest::TempFile user("[WINDOW]\nV_Sync = false\n[application]\nrender_scale = 0.5\n"
+                           "[audio]\nmaster_volume = 0.25\n",
+                           ".ini");
+    OrbTest::LogCapture log;
+    const auto reader = loadSettingsFile(base.path(), user.path());
+    ASSERT_NE(reader, nullptr);
+    const EngineSettings s = readSettings(reader.get());
+    EXPECT_FLOAT_EQ(s.renderScale, 0.5f);
+    EXPECT_FALSE(s.window.vSync) << "section and key names in any case";
+    EXPECT_FLOAT_EQ(s.audio.masterVolume, 0.25f) << "a key only the player's file has";
+    EXPECT_FALSE(s.enableBloom) << "keys the player's file leaves alone";
+    EXPECT_EQ(s.window.width, 800);
+    EXPECT_EQ(s.startScene, "scenes/a.xml");
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+
+    // Without the shipped file the player's keys still count.
+    const auto alone = loadSettingsFile("does/not/exist.ini", user.path());
+    ASSERT_NE(alone, nullptr);
+    EXPECT_FLOAT_EQ(readSettings(alone.get()).renderScale, 0.5f);
+}
+
+TEST(Settings, APlayersFileThatIsMissingOrDamagedLeavesTheSettingsFileAlone) {
+    OrbTest::TempFile base("[window]\nwidth = 800\n", ".ini");
+    {
+        OrbTest::LogCapture log;
+        const auto reader = loadSettingsFile(base.path(), base.path() + ".none");
+        EXPECT_EQ(readSettings(reader.get()).window.width, 800);
+        EXPECT_TRUE(log.lines().empty()) << "no saved options yet is the usual case";
+    }
+    const std::string damaged = "[window]\nwidth = 640\nthis is no setting\n";
+    OrbTest::TempFile user(damaged, ".ini");
+    OrbTest::LogCapture log;
+    const auto reader = loadSettingsFile(base.path(), user.path());
+    EXPECT_EQ(readSettings(reader.get()).window.width, 800) << "nothing of a damaged file is used";
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], "[error]: Settings: the player's file '" + user.path() +
+                                  "' is damaged at line 3; it is left as it is and not used");
+    std::ifstream in(user.path());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
 }
