@@ -15,6 +15,15 @@ using namespace OrbEngine;
 
 namespace Game {
 
+namespace {
+UiLength vw(float percent) {
+    return UiLength{percent / 100.0f, LengthUnit::ViewportWidth};
+}
+UiLength vh(float percent) {
+    return UiLength{percent / 100.0f, LengthUnit::ViewportHeight};
+}
+} // namespace
+
 void MenuScript::onCreate() {
     Input::setCursorMode(CursorMode::Normal);
 }
@@ -88,8 +97,6 @@ void StartScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
 
 void StartScript::openControls() {
     UiCanvasComponent& ui = canvas();
-    auto vw = [](float percent) { return UiLength{percent / 100.0f, LengthUnit::ViewportWidth}; };
-    auto vh = [](float percent) { return UiLength{percent / 100.0f, LengthUnit::ViewportHeight}; };
 
     UiRect& overlay = ui.createRect("controlsOverlay");
     overlay.width = vw(80);
@@ -127,6 +134,40 @@ void StartScript::openControls() {
     close.xAlign = HorizontalAlignment::Center;
     close.yAlign = VerticalAlignment::Center;
     close.zIndex = 11;
+}
+
+void EndScript::onCreate() {
+    MenuScript::onCreate();
+    round = takeLastRound();
+    if (!round)
+        return;
+    const BestResults best = recordRound(*round);
+    if (round->won) {
+        const bool newBest = best.fastestWin && *best.fastestWin == round->seconds;
+        resultText = "TIME " + formatRoundTime(round->seconds) +
+                     (newBest ? "   NEW BEST" : "   BEST " + formatRoundTime(best.fastestWin.value_or(0.0f)));
+    } else {
+        const bool newBest = round->coins > 0 && best.mostCoins == round->coins;
+        resultText = "COINS " + std::to_string(round->coins) +
+                     (newBest ? "   NEW BEST" : "   BEST " + std::to_string(best.mostCoins));
+    }
+}
+
+void EndScript::onUpdate(Timestep ts) {
+    MenuScript::onUpdate(ts);
+    if (resultText.empty())
+        return;
+    UiText& text = canvas().createText("result");
+    text.text = resultText;
+    text.font = EngineContext::get().resourceManager->get<Font>(GameFont);
+    text.size = vh(3.6f);
+    text.left = vw(50.0f);
+    text.top = vh(38.0f);
+    text.xAlign = HorizontalAlignment::Center;
+    text.yAlign = VerticalAlignment::Center;
+    text.color = {1.0f, 0.85f, 0.3f, 1.0f};
+    text.zIndex = 1;
+    resultText.clear();
 }
 
 void EndScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {

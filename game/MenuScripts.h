@@ -6,11 +6,13 @@
 // button and clicking one play the menu sounds.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/scene/NativeScript.h"
+#include "game/BestResults.h"
 #include "game/SceneLoading.h"
 
 namespace OrbEngine {
@@ -50,10 +52,20 @@ private:
     void openControls();
 };
 
+// Shows the round that led here (its time on the win screen, its coins on the lost one) beside the
+// best, as a UiText "result" under the subtitle; a screen reached without a round (a capture, a
+// scene loaded directly) shows none.
 class EndScript : public MenuScript {
 public:
     EndScript() : MenuScript({"again", "exit"}) {}
+    void onCreate() override;
+    void onUpdate(OrbEngine::Timestep ts) override;
     void onMouseButtonPressed(OrbEngine::MouseButtonPressedEvent& event) override;
+
+    std::optional<RoundResult> round; // the round that led here, taken at creation
+
+private:
+    std::string resultText; // made at creation; put on the canvas at the first update
 };
 
 } // namespace Game

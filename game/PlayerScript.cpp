@@ -17,6 +17,7 @@
 #include "engine/scene/Components.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Font.h"
+#include "game/BestResults.h"
 #include "game/GameConstants.h"
 #include "game/GameSettings.h"
 #include "game/GhostsController.h"
@@ -177,6 +178,7 @@ void PlayerScript::onFixedUpdate(Timestep step) {
         return;
     }
 
+    roundSeconds += step.seconds;
     const glm::vec3 forward = glm::normalize(glm::quat(glm::vec3(0.0f, yaw, 0.0f)) * glm::vec3(0, 0, -1));
     glm::vec3 move(0.0f);
     if (Input::isKeyPressed(Key::W))
@@ -317,12 +319,14 @@ void PlayerScript::onTriggerEnter(Entity other) {
     if (!ghostsController)
         FatalError(scene->name + ": coins must belong to the ghostsController script's entity");
     destroyEntity(other);
+    ++coinsCollected;
     audio().playSound(CoinSound);
     totalCoins = ghostsController->totalCoins;
     remainingCoins = static_cast<uint32_t>(scene->getChildren(coinGroup).size());
     // Two coins can pass the threshold in one step: the win scene is built once.
     if (static_cast<float>(totalCoins) * 0.1f > static_cast<float>(remainingCoins) && !endRequested) {
         endRequested = true;
+        setLastRound({true, roundSeconds, coinsCollected});
         EngineContext::get().sceneManager->loadScene(WinScenePath);
     }
 }
@@ -339,6 +343,7 @@ void PlayerScript::onCollisionEnter(Entity other) {
     hud().removeElement("live" + std::to_string(lives));
     if (lives == 0 && !endRequested) {
         endRequested = true;
+        setLastRound({false, roundSeconds, coinsCollected});
         EngineContext::get().sceneManager->loadScene(LostScenePath);
     }
     startRound();

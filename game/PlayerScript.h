@@ -44,9 +44,11 @@ public:
     uint32_t lives = 4;
     uint32_t maxProjectiles = 6;
     uint32_t projectiles = 6;
-    uint32_t totalCoins = 1;                  // copied from the ghosts controller on each pickup
-    uint32_t remainingCoins = 1;              // as counted on the last pickup
+    uint32_t totalCoins = 1;     // copied from the ghosts controller on each pickup
+    uint32_t remainingCoins = 1; // as counted on the last pickup
+    uint32_t coinsCollected = 0;
     float regenTimer = 0.0f;                  // seconds since the last refill
+    float roundSeconds = 0.0f;                // time in play so far, countdowns not counted
     glm::vec3 cameraTarget{0.0f, 1.5f, 0.0f}; // look-at point relative to the player
     std::unordered_set<OrbEngine::Entity> raycastIgnore;
     bool endRequested = false;   // the win or lost scene has been requested (once per round)

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Console.h"
+#include "engine/platform/UserFiles.h"
+#include "game/BestResults.h"
 #include "game/GameScripts.h"
 
 namespace {
@@ -29,7 +32,11 @@ int main() {
     OrbEngine::Log::init();
     ORB_INFO("Starting Application");
 
-    auto* app = new OrbEngine::Application("assets/settings.ini");
+    // The player's saved options and best results ("orb-maze" in the user's configuration folder).
+    const std::string playerFolder = OrbEngine::UserFiles::folder("orb-maze");
+    Game::setPlayerFolder(playerFolder);
+    auto* app = new OrbEngine::Application(
+        "assets/settings.ini", playerFolder.empty() ? std::string() : playerFolder + "/settings.ini");
     Game::registerGameScripts();
     app->init();
 

@@ -8,6 +8,7 @@
 #include "engine/platform/Window.h"
 #include "engine/renderer/Texture.h"
 #include "engine/scene/SceneManager.h"
+#include "game/BestResults.h"
 #include "game/GameScripts.h"
 
 namespace OrbTest {
@@ -53,6 +54,7 @@ GameFixture::~GameFixture() {
     OrbEngine::EngineContext::get().sceneManager->pendingScene.reset();
     OrbEngine::EngineContext::get().sceneManager->activeScene.reset();
     app->shutdown();
+    Game::takeLastRound(); // a round this game ended is not shown by the next test's end screen
 }
 
 void GameFixture::frames(int count, float dt) {

@@ -13,6 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/GhostsController.h"
 #include "game/PlayerScript.h"
+#include "game/MenuScripts.h"
 #include "tests/game/GameFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -36,6 +37,13 @@ struct Player : ::testing::Test {
         return game.scene().getChildren(game.scene().findEntity("projectiles")).size();
     }
     void skipCountdown() { game.frames(185, Step); }
+    // The round the end screen built next was given.
+    std::optional<Game::RoundResult> endScreenRound() {
+        Scene& next = *game.app->sceneManager->pendingScene;
+        auto* script = next.tryGet<ScriptComponent>(next.findEntity("canvas"));
+        auto* end = script ? dynamic_cast<Game::EndScript*>(script->script.get()) : nullptr;
+        return end ? end->round : std::nullopt;
+    }
     Entity aGhost() { return game.script<Game::GhostsController>("ghostsCoins")->ghosts[0].entity; }
 };
 
@@ -169,6 +177,12 @@ TEST_F(Player, GhostHitsCostLivesAndTheLastOneLoses) {
     }
     ASSERT_NE(game.app->sceneManager->pendingScene, nullptr);
     EXPECT_EQ(game.app->sceneManager->pendingScene->name, "assets/game/scenes/lost_scene.xml");
+    const std::optional<Game::RoundResult> round = endScreenRound();
+    ASSERT_TRUE(round) << "the lost screen is told how the round went";
+    EXPECT_FALSE(round->won);
+    EXPECT_EQ(round->coins, 0u);
+    EXPECT_GT(round->seconds, 0.0f);
+    EXPECT_LT(round->seconds, 0.5f) << "the countdowns before the start are not time in play";
     // A hit during the countdown does nothing.
     const uint32_t lives = player().lives;
     player().onCollisionEnter(aGhost());
@@ -202,6 +216,10 @@ TEST_F(Player, EnoughCoinsWin) {
     player().onTriggerEnter(coins[560]);
     ASSERT_NE(game.app->sceneManager->pendingScene, nullptr);
     EXPECT_EQ(game.app->sceneManager->pendingScene->name, "assets/game/scenes/win_scene.xml");
+    const std::optional<Game::RoundResult> round = endScreenRound();
+    ASSERT_TRUE(round) << "the win screen is told how the round went";
+    EXPECT_TRUE(round->won);
+    EXPECT_EQ(round->coins, 561u);
     // A second coin in the same step (before the switch) does not build the win scene again.
     const Scene* winScene = game.app->sceneManager->pendingScene.get();
     player().onTriggerEnter(coins[561]);
