@@ -10,15 +10,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/SettingValues.h"
 #include "engine/platform/UserFiles.h"
+#include "game/PlayerFolder.h"
 
 namespace Game {
 
 namespace {
-
-std::string& folderSetting() {
-    static std::string folder;
-    return folder;
-}
 
 std::optional<RoundResult>& lastRound() {
     static std::optional<RoundResult> round;
@@ -36,14 +32,6 @@ BestResults& unsavedBest() {
 }
 
 } // namespace
-
-void setPlayerFolder(std::string folder) {
-    folderSetting() = std::move(folder);
-}
-
-const std::string& playerFolder() {
-    return folderSetting();
-}
 
 void setLastRound(const RoundResult& round) {
     lastRound() = round;

@@ -1,6 +1,6 @@
 // What the player achieved: the round that just ended (for the end screen) and the best results,
-// kept between runs in "best.ini" of the player's folder. The entry point names that folder; with
-// none (tools, tests that do not set one) nothing is read or saved and the best is this run's.
+// kept between runs in "best.ini" of the player's folder (PlayerFolder.h); without a folder nothing
+// is read or saved and the best is this run's.
 // A damaged file logs one error line naming it and counts as no results; it is replaced only when
 // a round beats what it held. Main thread only.
 #pragma once
@@ -21,10 +21,6 @@ struct BestResults {
     std::optional<float> fastestWin; // seconds
     uint32_t mostCoins = 0;          // in a lost round
 };
-
-// The player's folder ("" = none), set once by the entry point before the first scene.
-void setPlayerFolder(std::string folder);
-const std::string& playerFolder();
 
 // The round the player script ends; the end screen takes it (once).
 void setLastRound(const RoundResult& round);

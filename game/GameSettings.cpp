@@ -49,8 +49,8 @@ GameSettings readGameSettings(const INIReader* reader) {
     return settings;
 }
 
-const GameSettings& gameSettings() {
-    static const GameSettings settings = [] {
+GameSettings& gameSettings() {
+    static GameSettings settings = [] {
         const OrbEngine::Application* app = OrbEngine::Application::get();
         return readGameSettings(app ? app->settings.get() : nullptr);
     }();

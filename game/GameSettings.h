@@ -14,6 +14,7 @@ struct GameSettings {
     float mouseSensitivity = 1.0f; // multiplies the look speed per pixel of pointer travel; (0, 10]
     bool invertY = false;          // moving the pointer up looks down
     float fovDegrees = 0.0f;       // the player camera's vertical field of view; 0 keeps the scene's
+    bool operator==(const GameSettings&) const = default;
 };
 
 // Reads the [game] keys "mouse_sensitivity", "invert_y" and "fov" (30 to 120 degrees). A null
@@ -21,7 +22,7 @@ struct GameSettings {
 GameSettings readGameSettings(const INIReader* reader);
 
 // The settings of this run, read from the application's settings file the first time they are
-// asked for.
-const GameSettings& gameSettings();
+// asked for; the options screen changes them (the player follows at its next update).
+GameSettings& gameSettings();
 
 } // namespace Game

@@ -77,6 +77,12 @@ void StartScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
     UiCanvasComponent& ui = canvas();
     if (loading.pending())
         return;
+    if (options.isOpen()) {
+        options.mousePressed({event.x, event.y});
+        if (!options.isOpen())
+            clickSound();
+        return;
+    }
     if (ui.contains("controlsOverlay")) {
         clickSound();
         ui.removeElement("controlsOverlay");
@@ -84,15 +90,31 @@ void StartScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
         ui.removeElement("controlsClose");
         return;
     }
-    for (const char* button : {"play", "controls", "exit"})
+    for (const char* button : {"play", "controls", "options", "exit"})
         if (inside(button, event.x, event.y))
             clickSound();
+    if (inside("options", event.x, event.y))
+        options.open(ui, OptionsLayer);
     if (inside("play", event.x, event.y))
         loading.request(ui, GameScenePath);
     if (inside("controls", event.x, event.y))
         openControls();
     if (inside("exit", event.x, event.y))
         Application::get()->running = false;
+}
+
+void StartScript::onMouseMoved(MouseMovedEvent& event) {
+    if (options.isOpen())
+        options.mouseMoved({event.x, event.y}, Input::isMouseButtonPressed(0));
+    else
+        MenuScript::onMouseMoved(event);
+}
+
+void StartScript::onKeyPressed(KeyPressedEvent& event) {
+    if (!options.isOpen())
+        return;
+    options.keyPressed(event.key, event.mods);
+    event.handled = true;
 }
 
 void StartScript::openControls() {

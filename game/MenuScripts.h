@@ -1,5 +1,5 @@
-// The menu screens. StartScript runs the start screen (Play, Controls with its overlay, Exit);
-// EndScript runs the win and lost screens (Again, Exit). Both expect an entity "canvas" whose
+// The menu screens. StartScript runs the start screen (Play, Controls with its overlay, Options,
+// Exit); EndScript runs the win and lost screens (Again, Exit). Both expect an entity "canvas" whose
 // canvas holds each button as a UiRect "<name>Button" with its label UiText "<name>Text", and
 // check that when they first need them (the script may sit on any entity, before "canvas" too).
 // PLAY and AGAIN show a loading screen for a frame before the game scene is built. Moving onto a
@@ -13,6 +13,7 @@
 
 #include "engine/scene/NativeScript.h"
 #include "game/BestResults.h"
+#include "game/OptionsPanel.h"
 #include "game/SceneLoading.h"
 
 namespace OrbEngine {
@@ -43,12 +44,19 @@ private:
     std::string hoveredButton; // the button under the pointer at the last move, or empty
 };
 
+// OPTIONS opens the options panel over the start screen (OptionsPanel.h), which takes the input
+// until it is closed.
 class StartScript : public MenuScript {
 public:
-    StartScript() : MenuScript({"play", "controls", "exit"}) {}
+    StartScript() : MenuScript({"play", "controls", "options", "exit"}) {}
     void onMouseButtonPressed(OrbEngine::MouseButtonPressedEvent& event) override;
+    void onMouseMoved(OrbEngine::MouseMovedEvent& event) override;
+    void onKeyPressed(OrbEngine::KeyPressedEvent& event) override;
+
+    OptionsPanel options;
 
 private:
+    static constexpr int32_t OptionsLayer = 30; // above the controls overlay
     void openControls();
 };
 

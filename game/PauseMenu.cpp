@@ -31,10 +31,15 @@ struct PauseButton {
     const char* label;
     float top;
 };
-constexpr PauseButton Buttons[] = {
-    {"resume", "RESUME", 0.44f}, {"menu", "MAIN MENU", 0.58f}, {"exit", "EXIT", 0.72f}};
-constexpr const char* OverlayIds[] = {"pauseShade", "pausePanel", "pauseTitle", "pauseHint",  "resumeButton",
-                                      "resumeText", "menuButton", "menuText",   "exitButton", "exitText"};
+constexpr PauseButton Buttons[] = {{"resume", "RESUME", 0.42f},
+                                   {"options", "OPTIONS", 0.53f},
+                                   {"menu", "MAIN MENU", 0.64f},
+                                   {"exit", "EXIT", 0.75f}};
+constexpr const char* OverlayIds[] = {"pauseShade",   "pausePanel", "pauseTitle",    "pauseHint",
+                                      "resumeButton", "resumeText", "optionsButton", "optionsText",
+                                      "menuButton",   "menuText",   "exitButton",    "exitText"};
+// The options panel lies above the overlay.
+constexpr int32_t OptionsLayer = 30;
 
 UiLength vw(float fraction) {
     return {fraction, LengthUnit::ViewportWidth};
@@ -75,6 +80,7 @@ void PauseMenu::pause() {
 void PauseMenu::resume() {
     if (!scene->paused)
         return;
+    options.close();
     scene->paused = false;
     EngineContext::get().audio->resumeAll();
     Input::setCursorMode(CursorMode::Disabled);
@@ -95,8 +101,8 @@ void PauseMenu::showOverlay() {
 
     UiRect& panel = ui.createRect("pausePanel");
     panel.width = vw(0.34f);
-    panel.height = vh(0.62f);
-    centre(panel, 0.5f, 0.52f);
+    panel.height = vh(0.7f);
+    centre(panel, 0.5f, 0.53f);
     panel.fillColor = {0.05f, 0.07f, 0.16f, 0.9f};
     panel.lineWidth = 2.0f;
     panel.lineColor = {1.0f, 1.0f, 1.0f, 0.35f};
@@ -106,7 +112,7 @@ void PauseMenu::showOverlay() {
     title.text = "PAUSED";
     title.font = font;
     title.size = vh(0.1f);
-    centre(title, 0.5f, 0.3f);
+    centre(title, 0.5f, 0.28f);
     title.color = {1.0f, 0.82f, 0.25f, 1.0f};
     title.zIndex = ButtonLayer;
 
@@ -132,7 +138,7 @@ void PauseMenu::showOverlay() {
     hint.text = "ESC TO RESUME";
     hint.font = font;
     hint.size = vh(0.03f);
-    centre(hint, 0.5f, 0.905f);
+    centre(hint, 0.5f, 0.93f);
     hint.color = {1.0f, 1.0f, 1.0f, 0.85f};
     hint.zIndex = ButtonLayer;
 }
@@ -155,6 +161,11 @@ void PauseMenu::onUpdate(Timestep) {
 void PauseMenu::onKeyPressed(KeyPressedEvent& event) {
     if (loading.pending())
         return;
+    if (options.isOpen()) {
+        options.keyPressed(event.key, event.mods);
+        event.handled = true;
+        return;
+    }
     if (event.key == Key::Escape) {
         if (scene->paused)
             resume();
@@ -180,8 +191,14 @@ void PauseMenu::onMouseButtonPressed(MouseButtonPressedEvent& event) {
     event.handled = true;
     if (loading.pending())
         return;
+    if (options.isOpen()) {
+        options.mousePressed({event.x, event.y});
+        return;
+    }
     if (inside("resume", event.x, event.y))
         resume();
+    else if (inside("options", event.x, event.y))
+        options.open(canvas(), OptionsLayer);
     else if (inside("menu", event.x, event.y)) {
         // The game's held sounds end here rather than resume over the start screen.
         EngineContext::get().audio->stopPaused();
@@ -193,6 +210,10 @@ void PauseMenu::onMouseButtonPressed(MouseButtonPressedEvent& event) {
 void PauseMenu::onMouseMoved(MouseMovedEvent& event) {
     if (!scene->paused)
         return;
+    if (options.isOpen()) {
+        options.mouseMoved({event.x, event.y}, Input::isMouseButtonPressed(0));
+        return;
+    }
     UiCanvasComponent& ui = canvas();
     for (const PauseButton& b : Buttons) {
         UiRect* button = ui.get<UiRect>(std::string(b.name) + "Button");

@@ -2,7 +2,7 @@
 // clock stops (Scene::paused: no physics step, so no fixed updates, countdown, ghost moves or
 // shots in flight; no animation; scripts' updates get frames of length 0, so the ammunition
 // refill, the ghost release timer and the shots' lifetimes stand still), the pointer is freed and
-// an overlay offers RESUME, MAIN MENU and EXIT. Escape or RESUME continues from the same state
+// an overlay offers RESUME, OPTIONS, MAIN MENU and EXIT. Escape or RESUME continues from the same state
 // with the pointer captured again; the player script ignores the pointer's travel while paused,
 // so the camera does not jump.
 //
@@ -16,6 +16,7 @@
 #pragma once
 
 #include "engine/scene/NativeScript.h"
+#include "game/OptionsPanel.h"
 #include "game/SceneLoading.h"
 
 namespace OrbEngine {
@@ -45,6 +46,9 @@ private:
     bool inside(const char* name, float x, float y);
 
     SceneLoading loading; // MAIN MENU
+
+public:
+    OptionsPanel options; // OPTIONS: takes the input until closed (Escape closes it, not the pause)
 };
 
 } // namespace Game

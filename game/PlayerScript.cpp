@@ -217,6 +217,19 @@ void PlayerScript::onUpdate(Timestep ts) {
 }
 
 void PlayerScript::onLateUpdate(Timestep) {
+    if (!(settings == gameSettings())) { // changed on the options screen, even while paused
+        settings = gameSettings();
+        fieldOfViewSet = false;
+    }
+    if (!fieldOfViewSet) {
+        // The camera is a child, created after this script: set up here, on first use.
+        fieldOfViewSet = true;
+        if (settings.fovDegrees > 0.0f) {
+            CameraComponent& lens = scene->get<CameraComponent>(camera());
+            lens.fov = glm::radians(settings.fovDegrees);
+            lens.updateProjection();
+        }
+    }
     const glm::vec2 p = Input::getMousePosition();
     // While paused the pointer is free and the view stays put; its travel in the meantime (and
     // the jump of the pointer position when it is captured again) must not turn the camera.
@@ -234,15 +247,6 @@ void PlayerScript::onLateUpdate(Timestep) {
     yaw = std::fmod(yaw + dx, glm::two_pi<float>());
 
     const Entity view = camera();
-    if (!fieldOfViewSet) {
-        // The camera is a child, created after this script: set up here, on first use.
-        fieldOfViewSet = true;
-        if (settings.fovDegrees > 0.0f) {
-            CameraComponent& lens = scene->get<CameraComponent>(view);
-            lens.fov = glm::radians(settings.fovDegrees);
-            lens.updateProjection();
-        }
-    }
     const float viewYaw = Input::isKeyPressed(Key::V) ? yaw + glm::pi<float>() : yaw;
     TransformComponent& cameraTransform = scene->get<TransformComponent>(view);
     cameraTransform.viewAngles = {viewYaw, pitch, 0.0f};

@@ -54,7 +54,7 @@ public:
     bool endRequested = false;   // the win or lost scene has been requested (once per round)
     bool pointerStale = false;   // the scene was paused: the next pointer position is the new start
     bool fieldOfViewSet = false; // the settings' field of view has been given to the camera
-    GameSettings settings;       // the run's game settings, taken at creation
+    GameSettings settings;       // the game settings in use (the options screen may change them)
 
     // "3.00": the value with two decimals, cut rather than rounded.
     static std::string countdownText(float seconds);

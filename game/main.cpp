@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/UserFiles.h"
-#include "game/BestResults.h"
+#include "game/PlayerFolder.h"
 #include "game/GameScripts.h"
 
 namespace {

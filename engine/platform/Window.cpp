@@ -227,6 +227,35 @@ double Window::clockSeconds() {
     return glfwGetTime();
 }
 
+void Window::setVSync(bool on) {
+    vSync = on;
+    glfwSwapInterval(vSync ? 1 : 0);
+}
+
+bool Window::isFullscreen() const {
+    return glfwGetWindowMonitor(handle) != nullptr;
+}
+
+void Window::setFullscreen(bool on) {
+    if (on == isFullscreen())
+        return;
+    if (!on) {
+        const glm::ivec4 place = windowedPlace.z > 0 ? windowedPlace : glm::ivec4(0, 0, 1280, 720);
+        glfwSetWindowMonitor(handle, nullptr, place.x, place.y, place.z, place.w, GLFW_DONT_CARE);
+        return;
+    }
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    if (!mode) {
+        ORB_ERROR("Full screen: no monitor to fill; the window stays as it is");
+        return;
+    }
+    glfwGetWindowPos(handle, &windowedPlace.x, &windowedPlace.y);
+    glfwGetWindowSize(handle, &windowedPlace.z, &windowedPlace.w);
+    glfwSetWindowMonitor(handle, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+    glfwSwapInterval(vSync ? 1 : 0); // some platforms reset it with the switch
+}
+
 void Window::swapBuffers() {
     glfwSwapBuffers(handle);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/core/Settings.h"
 #include "engine/platform/Event.h"
@@ -30,6 +31,14 @@ public:
     Window& operator=(const Window&) = delete;
 
     void swapBuffers();
+    // Vertical sync on (swap interval 1) or off (0), from the next swap.
+    void setVSync(bool on);
+    // Full screen on the primary monitor in its current mode, or back to a window of the size and
+    // place it had before. Without a monitor to fill, one error line and the window stays as it is.
+    // The size change arrives as a resize event, as a user's would.
+    void setFullscreen(bool on);
+    bool isFullscreen() const;
+
     // The open window (the application's), or null when none is open.
     static Window* current();
     // Seconds on the windowing library's high-resolution timer (0 before the library is initialised).
@@ -70,6 +79,7 @@ private:
         glm::dvec2 cursor{0.0, 0.0};
     };
     std::optional<ScriptedState> scripted;
+    glm::ivec4 windowedPlace{0, 0, 0, 0}; // x, y, width, height before going full screen
 };
 
 // The text logged for one driver debug message, or nothing for the ignored ids 131185 and

@@ -78,6 +78,14 @@ Renderer::Renderer(uint32_t w, uint32_t h, float scale, int32_t shadowMapResolut
 
 Renderer::~Renderer() = default;
 
+void Renderer::setRenderScale(float scale) {
+    const float clamped = std::clamp(scale, 0.25f, 1.0f);
+    if (clamped == renderScale)
+        return;
+    renderScale = clamped;
+    resizePending = true;
+}
+
 void Renderer::applyResize() {
     resizePending = false;
     renderWidth = scaled(width, renderScale);

@@ -117,8 +117,10 @@ public:
     DebugSwitches debugSwitches; // F1 colliders, F2 normals, debug_render_lines
     uint32_t width = 0;          // of the window
     uint32_t height = 0;
+    // Changes the render scale (clamped to 0.25 to 1); the targets follow at the next frame.
+    void setRenderScale(float scale);
     // The 3D passes' targets: the window's size times the render scale.
-    const float renderScale = 1.0f;
+    float renderScale = 1.0f; // set through setRenderScale
     uint32_t renderWidth = 0;
     uint32_t renderHeight = 0;
     bool resizePending = true;

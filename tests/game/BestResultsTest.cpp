@@ -10,6 +10,7 @@
 #include "engine/platform/Process.h"
 #include "engine/scene/Components.h"
 #include "game/BestResults.h"
+#include "game/PlayerFolder.h"
 #include "tests/game/GameFixture.h"
 #include "tests/support/LogCapture.h"
 

@@ -92,8 +92,8 @@ TEST(GameSettingsInPlay, SensitivityInvertedLookAndFieldOfView) {
     const auto& camera = scene.get<OrbEngine::CameraComponent>(scene.findEntity("playerCamera"));
     EXPECT_NEAR(camera.fov, glm::radians(65.0f), 1e-5f) << "the scene's field of view by default";
 
-    player.settings = GameSettings{.mouseSensitivity = 2.0f, .invertY = true, .fovDegrees = 90.0f};
-    player.fieldOfViewSet = false;
+    // As the options screen changes them: the player follows at its next update.
+    Game::gameSettings() = GameSettings{.mouseSensitivity = 2.0f, .invertY = true, .fovDegrees = 90.0f};
     game.moveMouse(0, 0);
     game.frames(1);
     EXPECT_NEAR(camera.fov, glm::radians(90.0f), 1e-5f);

@@ -164,6 +164,8 @@ TEST(MenuScripts, TheScriptMayComeBeforeTheCanvas) {
               <UiText id="playText" font="SpaceMono-Bold.ttf" text="PLAY" size="5vh" left="50vw" top="20vh"/>
               <UiRect id="controlsButton" width="20vw" height="10vh" left="50vw" top="50vh"/>
               <UiText id="controlsText" font="SpaceMono-Bold.ttf" text="CONTROLS" size="5vh" left="50vw" top="50vh"/>
+              <UiRect id="optionsButton" width="20vw" height="10vh" left="50vw" top="65vh"/>
+              <UiText id="optionsText" font="SpaceMono-Bold.ttf" text="OPTIONS" size="5vh" left="50vw" top="65vh"/>
               <UiRect id="exitButton" width="20vw" height="10vh" left="50vw" top="80vh"/>
               <UiText id="exitText" font="SpaceMono-Bold.ttf" text="EXIT" size="5vh" left="50vw" top="80vh"/>
             </UiCanvasComponent></Components></Entity>

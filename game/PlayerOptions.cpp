@@ -1,0 +1,76 @@
+#include "game/PlayerOptions.h"
+
+#include <fmt/format.h>
+
+#include "engine/app/Application.h"
+#include "engine/app/EngineContext.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/platform/UserFiles.h"
+#include "engine/platform/Window.h"
+#include "engine/renderer/Renderer.h"
+#include "game/PlayerFolder.h"
+#include "game/GameSettings.h"
+
+using namespace OrbEngine;
+
+namespace Game {
+
+namespace {
+constexpr float SceneFieldOfView = 65.0f; // the game scene's camera
+} // namespace
+
+PlayerOptions currentOptions() {
+    PlayerOptions options;
+    options.masterVolume = EngineContext::get().audio->masterVolume();
+    const GameSettings& game = gameSettings();
+    options.mouseSensitivity = game.mouseSensitivity;
+    options.invertY = game.invertY;
+    options.fovDegrees = game.fovDegrees > 0.0f ? game.fovDegrees : SceneFieldOfView;
+    if (Application* app = Application::get()) {
+        if (app->renderer)
+            options.renderScale = app->renderer->renderScale;
+        if (app->window) {
+            options.fullscreen = app->window->isFullscreen();
+            options.vSync = app->window->vSync;
+        }
+    }
+    return options;
+}
+
+void applyOptions(const PlayerOptions& options) {
+    EngineContext::get().audio->setMasterVolume(options.masterVolume);
+    GameSettings& game = gameSettings();
+    game.mouseSensitivity = options.mouseSensitivity;
+    game.invertY = options.invertY;
+    game.fovDegrees = options.fovDegrees;
+    if (Application* app = Application::get()) {
+        app->renderScale = options.renderScale;
+        if (app->renderer)
+            app->renderer->setRenderScale(options.renderScale);
+        if (app->window) {
+            if (options.vSync != app->window->vSync)
+                app->window->setVSync(options.vSync);
+            app->window->setFullscreen(options.fullscreen);
+        }
+    }
+}
+
+std::string optionsFileText(const PlayerOptions& o) {
+    return fmt::format(
+        "; ORB Maze options, saved by the game's options screen. They override assets/settings.ini.\n"
+        "[audio]\nmaster_volume = {:.2f}\n"
+        "[game]\nmouse_sensitivity = {:.2f}\ninvert_y = {}\nfov = {:.0f}\n"
+        "[application]\nrender_scale = {:.2f}\n"
+        "[window]\nfullscreen = {}\nv_sync = {}\n",
+        o.masterVolume, o.mouseSensitivity, o.invertY, o.fovDegrees, o.renderScale, o.fullscreen, o.vSync);
+}
+
+void saveOptions(const PlayerOptions& options) {
+    if (playerFolder().empty())
+        return;
+    if (const auto problem = UserFiles::saveWhole(playerFolder() + "/settings.ini", optionsFileText(options)))
+        ORB_ERROR("Options: {0}", *problem);
+}
+
+} // namespace Game
