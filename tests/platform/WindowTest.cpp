@@ -103,6 +103,24 @@ TEST_F(WindowTest, ResizeStoresSizeBeforeTheEvent) {
     EXPECT_EQ(events[0], "WindowResize 640x480");
 }
 
+TEST_F(WindowTest, FullScreenFillsTheMonitorAndWindowedModeComesBack) {
+    const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+    ASSERT_NE(mode, nullptr);
+    window->setFullscreen(true);
+    EXPECT_TRUE(window->isFullscreen());
+    int w = 0, h = 0;
+    glfwGetWindowSize(window->handle, &w, &h);
+    EXPECT_EQ(w, mode->width);
+    EXPECT_EQ(h, mode->height);
+    window->setFullscreen(false);
+    EXPECT_FALSE(window->isFullscreen());
+    glfwGetWindowSize(window->handle, &w, &h);
+    EXPECT_EQ(w, 320) << "the size it had before";
+    EXPECT_EQ(h, 200);
+    window->setVSync(false);
+    EXPECT_FALSE(window->vSync);
+}
+
 // Runs on a display of its own (tests/platform/CMakeLists.txt), so nothing else moves the pointer.
 TEST_F(WindowTest, ClickCarriesCursorPositionWithoutMoveEvent) {
     OrbTest::warpPointerInto(window->handle, 12, 34);
