@@ -1,10 +1,13 @@
 #include "game/MenuScripts.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioDevice.h"
 #include "engine/app/Application.h"
 #include "engine/core/Assets.h"
 #include "engine/app/EngineContext.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/KeyCodes.h"
 #include "engine/renderer/Texture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Font.h"
@@ -54,27 +57,62 @@ void MenuScript::clickSound() {
     EngineContext::get().audio->playSound(MenuClickSound);
 }
 
-void MenuScript::onMouseMoved(MouseMovedEvent& event) {
+void MenuScript::focus(const std::string& name) {
     UiCanvasComponent& ui = canvas();
-    std::string nowHovered;
-    for (const std::string& name : buttonNames) {
-        UiRect& button = *ui.get<UiRect>(name + "Button");
-        UiText& label = *ui.get<UiText>(name + "Text");
-        const bool hovered = button.containsPoint({event.x, event.y});
-        if (hovered)
-            nowHovered = name;
-        label.color = hovered ? glm::vec4(0.8f, 0.0f, 0.0f, 1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
-        button.lineWidth = hovered ? 5.0f : 0.0f;
+    for (const std::string& button : buttonNames) {
+        UiRect& rect = *ui.get<UiRect>(button + "Button");
+        UiText& label = *ui.get<UiText>(button + "Text");
+        const bool focused = button == name;
+        label.color = focused ? glm::vec4(0.8f, 0.0f, 0.0f, 1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        rect.lineWidth = focused ? 5.0f : 0.0f;
         label.contentDirty = true;
-        button.contentDirty = true;
+        rect.contentDirty = true;
     }
-    if (!nowHovered.empty() && nowHovered != hoveredButton)
+    if (!name.empty() && name != focusedButton)
         EngineContext::get().audio->playSound(MenuHoverSound);
-    hoveredButton = nowHovered;
+    focusedButton = name;
+}
+
+void MenuScript::onMouseMoved(MouseMovedEvent& event) {
+    std::string under;
+    for (const std::string& name : buttonNames)
+        if (inside(name, event.x, event.y))
+            under = name;
+    focus(under);
+}
+
+void MenuScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
+    if (loading.pending())
+        return;
+    for (const std::string& name : buttonNames)
+        if (inside(name, event.x, event.y)) {
+            clickSound();
+            press(name);
+            return;
+        }
+}
+
+void MenuScript::onKeyPressed(KeyPressedEvent& event) {
+    if (loading.pending())
+        return;
+    const auto at = std::find(buttonNames.begin(), buttonNames.end(), focusedButton);
+    const int count = static_cast<int>(buttonNames.size());
+    const int index = at == buttonNames.end() ? -1 : static_cast<int>(at - buttonNames.begin());
+    const bool back = event.key == Key::Up || (event.key == Key::Tab && (event.mods & 1)); // 1: Shift
+    if (back || event.key == Key::Down || event.key == Key::Tab) {
+        // From no focus, Down starts at the first button and Up at the last.
+        const int next = index < 0 ? (back ? count - 1 : 0) : (index + (back ? count - 1 : 1)) % count;
+        focus(buttonNames[static_cast<std::size_t>(next)]);
+        event.handled = true;
+    } else if ((event.key == Key::Enter || event.key == Key::KeypadEnter || event.key == Key::Space) &&
+               index >= 0) {
+        clickSound();
+        press(focusedButton);
+        event.handled = true;
+    }
 }
 
 void StartScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
-    UiCanvasComponent& ui = canvas();
     if (loading.pending())
         return;
     if (options.isOpen()) {
@@ -83,23 +121,31 @@ void StartScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
             clickSound();
         return;
     }
-    if (ui.contains("controlsOverlay")) {
-        clickSound();
-        ui.removeElement("controlsOverlay");
-        ui.removeElement("controlsImage");
-        ui.removeElement("controlsClose");
+    if (closeControls())
         return;
-    }
-    for (const char* button : {"play", "controls", "options", "exit"})
-        if (inside(button, event.x, event.y))
-            clickSound();
-    if (inside("options", event.x, event.y))
-        options.open(ui, OptionsLayer);
-    if (inside("play", event.x, event.y))
+    MenuScript::onMouseButtonPressed(event);
+}
+
+bool StartScript::closeControls() {
+    UiCanvasComponent& ui = canvas();
+    if (!ui.contains("controlsOverlay"))
+        return false;
+    clickSound();
+    ui.removeElement("controlsOverlay");
+    ui.removeElement("controlsImage");
+    ui.removeElement("controlsClose");
+    return true;
+}
+
+void StartScript::press(const std::string& button) {
+    UiCanvasComponent& ui = canvas();
+    if (button == "play")
         loading.request(ui, GameScenePath);
-    if (inside("controls", event.x, event.y))
+    else if (button == "controls")
         openControls();
-    if (inside("exit", event.x, event.y))
+    else if (button == "options")
+        options.open(ui, OptionsLayer);
+    else if (button == "exit")
         Application::get()->running = false;
 }
 
@@ -111,10 +157,19 @@ void StartScript::onMouseMoved(MouseMovedEvent& event) {
 }
 
 void StartScript::onKeyPressed(KeyPressedEvent& event) {
-    if (!options.isOpen())
+    if (options.isOpen()) {
+        options.keyPressed(event.key, event.mods);
+        event.handled = true;
         return;
-    options.keyPressed(event.key, event.mods);
-    event.handled = true;
+    }
+    // Any key that would act closes the legend first, as a click does.
+    const bool acts = event.key == Key::Escape || event.key == Key::Enter || event.key == Key::KeypadEnter ||
+                      event.key == Key::Space;
+    if (acts && closeControls()) {
+        event.handled = true;
+        return;
+    }
+    MenuScript::onKeyPressed(event);
 }
 
 void StartScript::openControls() {
@@ -192,14 +247,10 @@ void EndScript::onUpdate(Timestep ts) {
     resultText.clear();
 }
 
-void EndScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
-    if (loading.pending())
-        return;
-    if (inside("again", event.x, event.y) || inside("exit", event.x, event.y))
-        clickSound();
-    if (inside("again", event.x, event.y))
+void EndScript::press(const std::string& button) {
+    if (button == "again")
         loading.request(canvas(), GameScenePath);
-    if (inside("exit", event.x, event.y))
+    else if (button == "exit")
         Application::get()->running = false;
 }
 

@@ -1,5 +1,6 @@
 #include "game/PauseMenu.h"
 
+#include <iterator>
 #include <string>
 
 #include "engine/audio/AudioDevice.h"
@@ -144,6 +145,7 @@ void PauseMenu::showOverlay() {
 }
 
 void PauseMenu::removeOverlay() {
+    focusedButton = -1;
     UiCanvasComponent& ui = canvas();
     for (const char* id : OverlayIds)
         ui.removeElement(id);
@@ -174,10 +176,18 @@ void PauseMenu::onKeyPressed(KeyPressedEvent& event) {
         event.handled = true;
         return;
     }
+    if (!scene->paused)
+        return;
     // Nothing else of the game reacts to keys while paused (F1 to F3 still toggle their views:
     // the application and the readout see them first).
-    if (scene->paused)
-        event.handled = true;
+    event.handled = true;
+    const int count = static_cast<int>(std::size(Buttons));
+    const bool back = event.key == Key::Up || (event.key == Key::Tab && (event.mods & 1)); // 1: Shift
+    if (back || event.key == Key::Down || event.key == Key::Tab)
+        focus(focusedButton < 0 ? (back ? count - 1 : 0) : (focusedButton + (back ? count - 1 : 1)) % count);
+    else if ((event.key == Key::Enter || event.key == Key::KeypadEnter || event.key == Key::Space) &&
+             focusedButton >= 0)
+        press(Buttons[focusedButton].name);
 }
 
 void PauseMenu::onWindowFocus(WindowFocusEvent& event) {
@@ -195,16 +205,11 @@ void PauseMenu::onMouseButtonPressed(MouseButtonPressedEvent& event) {
         options.mousePressed({event.x, event.y});
         return;
     }
-    if (inside("resume", event.x, event.y))
-        resume();
-    else if (inside("options", event.x, event.y))
-        options.open(canvas(), OptionsLayer);
-    else if (inside("menu", event.x, event.y)) {
-        // The game's held sounds end here rather than resume over the start screen.
-        EngineContext::get().audio->stopPaused();
-        loading.request(canvas(), StartScenePath);
-    } else if (inside("exit", event.x, event.y))
-        Application::get()->running = false;
+    for (const PauseButton& b : Buttons)
+        if (inside(b.name, event.x, event.y)) {
+            press(b.name);
+            return;
+        }
 }
 
 void PauseMenu::onMouseMoved(MouseMovedEvent& event) {
@@ -214,17 +219,40 @@ void PauseMenu::onMouseMoved(MouseMovedEvent& event) {
         options.mouseMoved({event.x, event.y}, Input::isMouseButtonPressed(0));
         return;
     }
+    int under = -1;
+    for (int i = 0; i < static_cast<int>(std::size(Buttons)); ++i)
+        if (inside(Buttons[i].name, event.x, event.y))
+            under = i;
+    focus(under);
+}
+
+void PauseMenu::focus(int button) {
+    focusedButton = button;
     UiCanvasComponent& ui = canvas();
-    for (const PauseButton& b : Buttons) {
-        UiRect* button = ui.get<UiRect>(std::string(b.name) + "Button");
-        UiText* label = ui.get<UiText>(std::string(b.name) + "Text");
-        if (!button || !label)
+    for (int i = 0; i < static_cast<int>(std::size(Buttons)); ++i) {
+        UiRect* rect = ui.get<UiRect>(std::string(Buttons[i].name) + "Button");
+        UiText* label = ui.get<UiText>(std::string(Buttons[i].name) + "Text");
+        if (!rect || !label)
             continue;
-        const bool hovered = button->containsPoint({event.x, event.y});
-        label->color = hovered ? glm::vec4(0.8f, 0.0f, 0.0f, 1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
-        button->lineWidth = hovered ? 5.0f : 0.0f;
+        const bool focused = i == button;
+        label->color = focused ? glm::vec4(0.8f, 0.0f, 0.0f, 1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        rect->lineWidth = focused ? 5.0f : 0.0f;
         label->contentDirty = true;
-        button->contentDirty = true;
+        rect->contentDirty = true;
+    }
+}
+
+void PauseMenu::press(const std::string& button) {
+    if (button == "resume") {
+        resume();
+    } else if (button == "options") {
+        options.open(canvas(), OptionsLayer);
+    } else if (button == "menu") {
+        // The game's held sounds end here rather than resume over the start screen.
+        EngineContext::get().audio->stopPaused();
+        loading.request(canvas(), StartScenePath);
+    } else if (button == "exit") {
+        Application::get()->running = false;
     }
 }
 

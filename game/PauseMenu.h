@@ -15,6 +15,8 @@
 // stops and starts again (the game's sounds, for one).
 #pragma once
 
+#include <string>
+
 #include "engine/scene/NativeScript.h"
 #include "game/OptionsPanel.h"
 #include "game/SceneLoading.h"
@@ -44,6 +46,10 @@ private:
     void removeOverlay();
     // Whether the pointer (window pixels from the top-left) is on "<name>Button".
     bool inside(const char* name, float x, float y);
+    // The pointer on a button, or Up/Down/Tab, focuses it (-1: none); a click or Enter presses it.
+    void focus(int button);
+    void press(const std::string& button);
+    int focusedButton = -1;
 
     SceneLoading loading; // MAIN MENU
 

@@ -15,6 +15,8 @@
 #include "engine/scene/Components.h"
 #include "engine/scene/SceneManager.h"
 #include "game/FPSCounter.h"
+#include "game/MenuScripts.h"
+#include "game/PauseMenu.h"
 #include "tests/game/GameFixture.h"
 
 using namespace OrbEngine;
@@ -243,4 +245,75 @@ TEST(FrameRateReadout, ZeroLengthFramesAndThePlaceOnTheHud) {
             readout.z <= other.x || other.z <= readout.x || readout.w <= other.y || other.w <= readout.y;
         EXPECT_TRUE(apart) << "the readout overlaps \"" << id << "\"";
     }
+}
+
+// Every menu by keys alone: Up/Down (Tab) move the focus, Enter presses, the focus is marked.
+TEST(MenusByKeys, StartScreenFocusControlsLegendAndExit) {
+    OrbTest::GameFixture game{"scenes/start_scene.xml", 640, 360};
+    auto& canvas = game.scene().get<UiCanvasComponent>(game.scene().findEntity("canvas"));
+    auto* start = game.script<Game::StartScript>("canvas");
+    const auto tap = [&](int key) {
+        game.keyDown(key);
+        game.keyUp(key);
+        game.frames(1);
+    };
+    EXPECT_EQ(start->focused(), "");
+    tap(GLFW_KEY_UP);
+    EXPECT_EQ(start->focused(), "exit") << "Up from no focus starts at the last button";
+    tap(GLFW_KEY_TAB);
+    EXPECT_EQ(start->focused(), "play") << "and wraps round";
+    tap(GLFW_KEY_DOWN);
+    EXPECT_EQ(start->focused(), "controls");
+    EXPECT_EQ(canvas.get<UiRect>("controlsButton")->lineWidth, 5.0f) << "the focused button is marked";
+    EXPECT_EQ(canvas.get<UiRect>("playButton")->lineWidth, 0.0f);
+    tap(GLFW_KEY_ENTER);
+    EXPECT_TRUE(canvas.contains("controlsOverlay"));
+    tap(GLFW_KEY_ESCAPE);
+    EXPECT_FALSE(canvas.contains("controlsOverlay")) << "a key closes the legend as a click does";
+    tap(GLFW_KEY_DOWN);
+    tap(GLFW_KEY_ENTER);
+    EXPECT_TRUE(start->options.isOpen());
+    tap(GLFW_KEY_ESCAPE);
+    EXPECT_FALSE(start->options.isOpen());
+    tap(GLFW_KEY_DOWN);
+    EXPECT_EQ(start->focused(), "exit");
+    tap(GLFW_KEY_ENTER);
+    EXPECT_FALSE(game.app->running);
+
+    // The pointer moves the focus too.
+    const glm::vec2 play = centreOf(*canvas.get<UiRect>("playButton"));
+    game.moveMouse(play.x, play.y);
+    EXPECT_EQ(start->focused(), "play");
+}
+
+TEST(MenusByKeys, EndScreenAgain) {
+    OrbTest::GameFixture game{"scenes/lost_scene.xml", 640, 360};
+    game.keyDown(GLFW_KEY_DOWN);
+    game.keyDown(GLFW_KEY_ENTER);
+    game.frames(3);
+    EXPECT_EQ(game.scene().name, "assets/game/scenes/game_scene.xml");
+}
+
+TEST(MenusByKeys, PauseScreenOptionsAndResume) {
+    OrbTest::GameFixture game{"scenes/game_scene.xml", 640, 360};
+    auto* pause = game.script<Game::PauseMenu>("pauseMenu");
+    const auto tap = [&](int key) {
+        game.keyDown(key);
+        game.keyUp(key);
+        game.frames(1);
+    };
+    tap(GLFW_KEY_ESCAPE);
+    ASSERT_TRUE(pause->isPaused());
+    tap(GLFW_KEY_DOWN);
+    tap(GLFW_KEY_DOWN);
+    auto& overlay = game.scene().get<UiCanvasComponent>(game.scene().findEntity("pauseMenu"));
+    EXPECT_EQ(overlay.get<UiRect>("optionsButton")->lineWidth, 5.0f);
+    tap(GLFW_KEY_ENTER);
+    EXPECT_TRUE(pause->options.isOpen());
+    tap(GLFW_KEY_ESCAPE);
+    EXPECT_FALSE(pause->options.isOpen());
+    EXPECT_TRUE(pause->isPaused());
+    tap(GLFW_KEY_UP);
+    tap(GLFW_KEY_ENTER);
+    EXPECT_FALSE(pause->isPaused()) << "RESUME";
 }
