@@ -57,6 +57,34 @@ void MenuScript::clickSound() {
     EngineContext::get().audio->playSound(MenuClickSound);
 }
 
+KeyCode menuKeyFor(PadButton button) {
+    switch (button) {
+    case Pad::DpadUp:
+        return Key::Up;
+    case Pad::DpadDown:
+        return Key::Down;
+    case Pad::DpadLeft:
+        return Key::Left;
+    case Pad::DpadRight:
+        return Key::Right;
+    case Pad::A:
+        return Key::Enter;
+    case Pad::B:
+        return Key::Escape;
+    default:
+        return 0;
+    }
+}
+
+void MenuScript::onGamepadButtonPressed(GamepadButtonPressedEvent& event) {
+    const KeyCode key = menuKeyFor(event.button);
+    if (key == 0)
+        return;
+    KeyPressedEvent asKey(key, 0);
+    onKeyPressed(asKey);
+    event.handled = asKey.handled;
+}
+
 void MenuScript::focus(const std::string& name) {
     UiCanvasComponent& ui = canvas();
     for (const std::string& button : buttonNames) {

@@ -22,9 +22,13 @@ class UiCanvasComponent;
 
 namespace Game {
 
+// In menus a pad's d-pad works as the arrow keys, A as Enter and B as Escape: the key a pad button
+// stands for, or 0 for buttons menus do not use.
+OrbEngine::KeyCode menuKeyFor(OrbEngine::PadButton button);
+
 // A set of labelled buttons with one focus: the pointer focuses the button under it, Up/Down (or
-// Tab and Shift+Tab) move the focus, a click or Enter/Space presses; the focused button has a red
-// outline and label. Subclasses say what pressing a button does.
+// Tab and Shift+Tab, a pad's d-pad) move the focus, a click or Enter/Space (a pad's A) presses; the
+// focused button has a red outline and label. Subclasses say what pressing a button does.
 class MenuScript : public OrbEngine::NativeScript {
 public:
     void onCreate() override;
@@ -32,6 +36,7 @@ public:
     void onMouseMoved(OrbEngine::MouseMovedEvent& event) override;
     void onMouseButtonPressed(OrbEngine::MouseButtonPressedEvent& event) override;
     void onKeyPressed(OrbEngine::KeyPressedEvent& event) override;
+    void onGamepadButtonPressed(OrbEngine::GamepadButtonPressedEvent& event) override;
 
     const std::string& focused() const { return focusedButton; } // empty: none
 

@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Font.h"
 #include "game/GameConstants.h"
+#include "game/MenuScripts.h"
 #include "game/SceneContract.h"
 
 using namespace OrbEngine;
@@ -254,6 +255,21 @@ void PauseMenu::press(const std::string& button) {
     } else if (button == "exit") {
         Application::get()->running = false;
     }
+}
+
+void PauseMenu::onGamepadButtonPressed(GamepadButtonPressedEvent& event) {
+    const KeyCode key = event.button == Pad::Start ? Key::Escape : menuKeyFor(event.button);
+    if (key != 0 && (scene->paused || event.button == Pad::Start)) {
+        KeyPressedEvent asKey(key, 0);
+        onKeyPressed(asKey);
+    }
+    if (scene->paused)
+        event.handled = true; // nothing of the game acts while paused
+}
+
+void PauseMenu::onGamepadConnection(GamepadConnectionEvent& event) {
+    if (!event.connected && !loading.pending())
+        pause();
 }
 
 void PauseMenu::onMouseScrolled(MouseScrolledEvent& event) {

@@ -35,6 +35,10 @@ public:
     void onMouseButtonPressed(OrbEngine::MouseButtonPressedEvent& event) override;
     void onMouseMoved(OrbEngine::MouseMovedEvent& event) override;
     void onMouseScrolled(OrbEngine::MouseScrolledEvent& event) override;
+    // A pad's Start pauses and resumes; while paused the pad works the menu (MenuScripts.h). A pad
+    // unplugged while playing pauses.
+    void onGamepadButtonPressed(OrbEngine::GamepadButtonPressedEvent& event) override;
+    void onGamepadConnection(OrbEngine::GamepadConnectionEvent& event) override;
 
     void pause();
     void resume();

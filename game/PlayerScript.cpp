@@ -12,6 +12,7 @@
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsController.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/platform/Gamepad.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/KeyCodes.h"
 #include "engine/scene/Components.h"
@@ -31,6 +32,8 @@ namespace {
 
 constexpr float WalkSpeed = 7.0f;          // units per second
 constexpr float JumpHeight = 0.5f;         // units
+constexpr float PadDeadZone = 0.2f;        // of a stick's travel
+constexpr float PadLookSpeed = 2.5f;       // radians a second at full tilt (times the sensitivity)
 constexpr float RefillSeconds = 5.0f;      // one projectile back every 5 seconds
 constexpr float ShotForce = 8000.0f;       // newtons, for one fixed step
 constexpr float LookUpLimit = 0.17453292f; // +10 degrees
@@ -192,6 +195,10 @@ void PlayerScript::onFixedUpdate(Timestep step) {
         direction = -forward;
     else if (glm::length(move) > 0.0f)
         direction = glm::normalize(move);
+    // Without keys the pad's left stick walks, as far over as it is tilted.
+    const glm::vec2 stick = applyDeadZone(Input::gamepad().leftStick(), PadDeadZone);
+    if (direction == glm::vec3(0.0f) && stick != glm::vec2(0.0f))
+        direction = forward * -stick.y + glm::rotateY(forward, -glm::half_pi<float>()) * stick.x;
 
     const glm::vec3 displacement = direction * step.seconds * WalkSpeed;
     controller().move(displacement);
@@ -199,6 +206,11 @@ void PlayerScript::onFixedUpdate(Timestep step) {
 }
 
 void PlayerScript::onUpdate(Timestep ts) {
+    // The pad's right trigger shoots once each time it is pulled past half way.
+    const bool pulled = Input::gamepad().trigger(Pad::RightTrigger) > 0.5f;
+    if (pulled && !triggerHeld && countdown <= 0.0f && projectiles > 0 && !scene->paused)
+        shoot();
+    triggerHeld = pulled;
     regenTimer += ts.seconds;
     if (regenTimer >= RefillSeconds) {
         regenTimer = 0.0f;
@@ -216,7 +228,7 @@ void PlayerScript::onUpdate(Timestep ts) {
     coins.contentDirty = true;
 }
 
-void PlayerScript::onLateUpdate(Timestep) {
+void PlayerScript::onLateUpdate(Timestep ts) {
     if (!(settings == gameSettings())) { // changed on the options screen, even while paused
         settings = gameSettings();
         fieldOfViewSet = false;
@@ -243,11 +255,16 @@ void PlayerScript::onLateUpdate(Timestep) {
         (lastMousePosition.y - p.y) * 0.0015f * settings.mouseSensitivity * (settings.invertY ? -1.0f : 1.0f);
     const float dx = (lastMousePosition.x - p.x) * 0.001f * settings.mouseSensitivity;
     lastMousePosition = p;
-    pitch = glm::clamp(pitch + dy, LookDownLimit, LookUpLimit);
-    yaw = std::fmod(yaw + dx, glm::two_pi<float>());
+    // The pad's right stick turns at a rate: full tilt is PadLookSpeed radians a second.
+    const glm::vec2 look = applyDeadZone(Input::gamepad().rightStick(), PadDeadZone) * PadLookSpeed *
+                           ts.seconds * settings.mouseSensitivity;
+    pitch = glm::clamp(pitch + dy - look.y * 0.75f * (settings.invertY ? -1.0f : 1.0f), LookDownLimit,
+                       LookUpLimit);
+    yaw = std::fmod(yaw + dx - look.x, glm::two_pi<float>());
 
     const Entity view = camera();
-    const float viewYaw = Input::isKeyPressed(Key::V) ? yaw + glm::pi<float>() : yaw;
+    const bool rearView = Input::isKeyPressed(Key::V) || Input::gamepad().buttons[Pad::LeftBumper];
+    const float viewYaw = rearView ? yaw + glm::pi<float>() : yaw;
     TransformComponent& cameraTransform = scene->get<TransformComponent>(view);
     cameraTransform.viewAngles = {viewYaw, pitch, 0.0f};
     const glm::vec3 d = lookDirection(pitch, viewYaw);
@@ -279,6 +296,13 @@ void PlayerScript::onMouseButtonPressed(MouseButtonPressedEvent& event) {
         return;
     shoot();
     event.handled = true;
+}
+
+void PlayerScript::onGamepadButtonPressed(GamepadButtonPressedEvent& event) {
+    if (event.button != Pad::A || scene->paused)
+        return;
+    KeyPressedEvent jump(Key::Space, 0);
+    onKeyPressed(jump);
 }
 
 void PlayerScript::shoot() {

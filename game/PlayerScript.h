@@ -1,6 +1,8 @@
 // The player: a character controller steered with W/A/S/D relative to an orbiting camera
 // (mouse look, scroll zoom, V for the rear view), jumping with space, shooting projectiles with
-// any mouse button, collecting coins, losing a life to each ghost it touches. Each round starts
+// any mouse button, collecting coins, losing a life to each ghost it touches. A gamepad plays too:
+// the left stick walks, the right stick looks, the right trigger shoots, A jumps and the left
+// shoulder button holds the rear view (with a dead zone on both sticks). Each round starts
 // with a three-second countdown during which the player is frozen. The scene must provide the
 // entities "inGameCanvas" (the HUD), "projectiles", "ghostsCoins" and, as the player's own
 // children, the camera (first child) and "playerMesh". The look speed, inverted vertical look
@@ -35,6 +37,7 @@ public:
     void onMouseScrolled(OrbEngine::MouseScrolledEvent& event) override;
     void onMouseButtonPressed(OrbEngine::MouseButtonPressedEvent& event) override;
     void onKeyPressed(OrbEngine::KeyPressedEvent& event) override;
+    void onGamepadButtonPressed(OrbEngine::GamepadButtonPressedEvent& event) override;
 
     glm::vec2 lastMousePosition{0.0f};
     float pitch = -0.6f;         // radians; negative looks down
@@ -47,6 +50,7 @@ public:
     uint32_t totalCoins = 1;     // copied from the ghosts controller on each pickup
     uint32_t remainingCoins = 1; // as counted on the last pickup
     uint32_t coinsCollected = 0;
+    bool triggerHeld = false;                 // the pad's right trigger was pulled at the last update
     float regenTimer = 0.0f;                  // seconds since the last refill
     float roundSeconds = 0.0f;                // time in play so far, countdowns not counted
     glm::vec3 cameraTarget{0.0f, 1.5f, 0.0f}; // look-at point relative to the player

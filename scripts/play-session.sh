@@ -1,6 +1,7 @@
 # Sourced by ./play when no display is available: plays a short scripted session of the real
-# game on a virtual display with xdotool, saves a screenshot of each screen under screenshots/
-# and ends on the lost screen by play (a fixed seed, and the player standing where the ghosts'
+# game on a virtual display with xdotool (the start screen, the controls legend, the options
+# screen changed by keys, the game, the pause screen), saves a screenshot of each screen under
+# screenshots/ and ends on the lost screen by play (a fixed seed, and the player standing where the ghosts'
 # patrols meet), then through its Exit button.
 # Expects DISPLAY set, build/bin/orb built, and the helpers of scripts/orb-x11.sh.
 
@@ -15,8 +16,10 @@ play_session() {
     # the game near real time at the full window size.
     local quality=(render_scale=0.5 shadow_map_resolution=1024)
     orb_sandbox "$work/sandbox" "$W" "$H" scenes/start_scene.xml "${quality[@]}"
-    # A fixed seed: the ghosts make the same choices every run.
-    (cd "$work/sandbox" && ORB_SEED=1 ORB_FRAME_STATS="$work/frames.txt" exec "$root/build/bin/orb" </dev/null) &
+    # A fixed seed: the ghosts make the same choices every run. The player's folder is the
+    # session's own: the options it saves stay out of the user's, and theirs do not change it.
+    (cd "$work/sandbox" && XDG_CONFIG_HOME="$work/config" ORB_SEED=1 ORB_FRAME_STATS="$work/frames.txt" \
+        exec "$root/build/bin/orb" </dev/null) &
     pid=$!
     window="$(orb_window "$pid")" || { echo "play: the game window did not appear" >&2; return 1; }
     xdotool windowfocus --sync "$window"
@@ -43,9 +46,10 @@ play_session() {
     }
 
     echo "play: start screen"
-    local playX playY controlsX controlsY exitX exitY
-    read -r playX playY <<<"$(px 50 47)"
-    read -r controlsX controlsY <<<"$(px 50 61)"
+    local playX playY controlsX controlsY optionsX optionsY exitX exitY
+    read -r playX playY <<<"$(px 50 42)"
+    read -r controlsX controlsY <<<"$(px 50 55)"
+    read -r optionsX optionsY <<<"$(px 50 67)"
     until_region "$((playX - 20)) $((playY - 4)) 40 8" "r > 0.5 && g > 0.5" 60
     xdotool mousemove --window "$window" 2 2
     sleep 0.3
@@ -57,6 +61,25 @@ play_session() {
     shot 02-controls
     orb_click "$window" 5 5
     sleep 1
+
+    echo "play: options"
+    orb_click "$window" "$optionsX" "$optionsY"
+    sleep 1.5
+    # By keys: down to MOUSE SENSITIVITY, one step up, then Escape saves and goes back.
+    xdotool key Down
+    sleep 0.3
+    xdotool key Right
+    sleep 1
+    shot 03-options
+    xdotool key Escape
+    sleep 1
+    local saved="$work/config/orb-maze/settings.ini"
+    if grep -q '^mouse_sensitivity = 1.10' "$saved" 2>/dev/null; then
+        echo "play: options saved: $(grep '^mouse_sensitivity' "$saved")"
+    else
+        echo "play: the options were not saved to $saved" >&2
+        return 1
+    fi
 
     echo "play: game"
     # Game time runs slower than the clock when frames take longer than four fixed steps (a
@@ -79,7 +102,7 @@ play_session() {
     orb_click "$window" "$playX" "$playY"
     countdown_on 120 || { echo "play: the game did not start" >&2; return 1; }
     local countdownStart=$SECONDS
-    shot 03-countdown
+    shot 04-countdown
     round_started 90
     local gameRate
     gameRate="$(awk -v s=$((SECONDS - countdownStart)) 'BEGIN { r = s > 0 ? 3 / s : 1; print (r > 1 ? 1 : r) }')"
@@ -115,16 +138,16 @@ play_session() {
     xdotool keyup s
     xdotool click 1
     sleep 0.5
-    shot 04-playing
+    shot 05-playing
     xdotool key Escape
     sleep 1.5
-    shot 05-paused
+    shot 06-paused
     xdotool key Escape
     sleep 0.5
     xdotool key v
     xdotool keydown v
     sleep 1.5
-    shot 06-rear-view
+    shot 07-rear-view
     xdotool keyup v
 
     echo "play: standing in the ghosts' way until they have taken every life"
@@ -143,7 +166,7 @@ play_session() {
     local ended=1
     if lost_screen 10; then
         sleep 2
-        shot 07-lost
+        shot 08-lost
         read -r exitX exitY <<<"$(px 50 69)"
         xdotool mousemove --window "$window" "$exitX" "$exitY"
         sleep 0.5

@@ -9,6 +9,7 @@ namespace OrbEngine {
 
 using KeyCode = uint16_t;  // the windowing library's key numbers (256 Escape, 290 F1, ...)
 using MouseCode = uint8_t; // 0 left, 1 right, 2 middle
+using PadButton = uint8_t; // the standard gamepad mapping's buttons (Gamepad.h: Pad::A, ...)
 
 enum class EventType : int32_t {
     None = 0,
@@ -21,6 +22,9 @@ enum class EventType : int32_t {
     MouseMoved = 7,
     MouseScrolled = 8,
     WindowFocus = 9,
+    GamepadButtonPressed = 10,
+    GamepadButtonReleased = 11,
+    GamepadConnection = 12,
 };
 
 class Event {
@@ -111,6 +115,29 @@ public:
     explicit WindowFocusEvent(bool hasFocus) : focused(hasFocus) {}
     ORB_EVENT_TYPE(WindowFocus)
     bool focused;
+};
+
+// A button of the player's gamepad (Gamepad.h) went down or up.
+class GamepadButtonPressedEvent : public Event {
+public:
+    explicit GamepadButtonPressedEvent(PadButton b) : button(b) {}
+    ORB_EVENT_TYPE(GamepadButtonPressed)
+    PadButton button;
+};
+
+class GamepadButtonReleasedEvent : public Event {
+public:
+    explicit GamepadButtonReleasedEvent(PadButton b) : button(b) {}
+    ORB_EVENT_TYPE(GamepadButtonReleased)
+    PadButton button;
+};
+
+// The player's gamepad was plugged in or went away.
+class GamepadConnectionEvent : public Event {
+public:
+    explicit GamepadConnectionEvent(bool isConnected) : connected(isConnected) {}
+    ORB_EVENT_TYPE(GamepadConnection)
+    bool connected;
 };
 
 #undef ORB_EVENT_TYPE

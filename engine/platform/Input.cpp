@@ -35,6 +35,10 @@ void Input::setCursorMode(CursorMode mode) {
     glfwSetInputMode(appWindow().handle, GLFW_CURSOR, GLFW_CURSOR_NORMAL + static_cast<int>(mode));
 }
 
+const GamepadState& Input::gamepad() {
+    return appWindow().gamepad;
+}
+
 CursorMode Input::getCursorMode() {
     const int mode = glfwGetInputMode(appWindow().handle, GLFW_CURSOR);
     return static_cast<CursorMode>(mode - GLFW_CURSOR_NORMAL);

@@ -1,4 +1,4 @@
-// Polled keyboard and mouse state of the application's window, for scripts during updates.
+// Polled keyboard, mouse and gamepad state of the application's window, for scripts during updates.
 // Stateless; main thread only.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/platform/Event.h"
+#include "engine/platform/Gamepad.h"
 
 namespace OrbEngine {
 
@@ -28,6 +29,8 @@ public:
     // An unknown mode is reported by the library and changes nothing.
     static void setCursorMode(CursorMode mode);
     static CursorMode getCursorMode();
+    // The player's gamepad as of this frame's poll (Gamepad.h); not connected when there is none.
+    static const GamepadState& gamepad();
 };
 
 } // namespace OrbEngine

@@ -262,6 +262,42 @@ void Window::swapBuffers() {
 
 void Window::pollEvents() {
     glfwPollEvents();
+    if (scripted)
+        return;
+    GamepadState state;
+    for (int joystick = GLFW_JOYSTICK_1; joystick <= GLFW_JOYSTICK_LAST; ++joystick) {
+        GLFWgamepadstate pad;
+        if (!glfwJoystickIsGamepad(joystick) || !glfwGetGamepadState(joystick, &pad))
+            continue;
+        state.connected = true;
+        for (int b = 0; b < Pad::ButtonCount; ++b)
+            state.buttons[static_cast<std::size_t>(b)] = pad.buttons[b] == GLFW_PRESS;
+        for (int a = 0; a < Pad::AxisCount; ++a)
+            state.axes[static_cast<std::size_t>(a)] = pad.axes[a];
+        break;
+    }
+    setGamepad(state);
+}
+
+void Window::setGamepad(const GamepadState& state) {
+    const GamepadState before = gamepad;
+    gamepad = state;
+    if (state.connected != before.connected) {
+        GamepadConnectionEvent event(state.connected);
+        eventCallback(event);
+    }
+    for (int b = 0; b < Pad::ButtonCount; ++b) {
+        const auto i = static_cast<std::size_t>(b);
+        if (state.buttons[i] == before.buttons[i])
+            continue;
+        if (state.buttons[i]) {
+            GamepadButtonPressedEvent event(static_cast<PadButton>(b));
+            eventCallback(event);
+        } else {
+            GamepadButtonReleasedEvent event(static_cast<PadButton>(b));
+            eventCallback(event);
+        }
+    }
 }
 
 void Window::onClose() {

@@ -13,6 +13,7 @@
 
 #include "engine/core/Settings.h"
 #include "engine/platform/Event.h"
+#include "engine/platform/Gamepad.h"
 
 struct GLFWwindow;
 
@@ -54,6 +55,9 @@ public:
     void onCursorPos(double x, double y);
     void onScroll(double xOffset, double yOffset);
     void onFocus(bool focused);
+    // The gamepad's new state: its changes go out as events (connection first, then buttons).
+    // pollEvents() calls it with the library's state unless scripted input has taken over.
+    void setGamepad(const GamepadState& state);
 
     // Polled state, answered by the library unless scripted input has taken over.
     bool isKeyDown(int key) const;
@@ -67,6 +71,7 @@ public:
     bool scriptedInput() const { return scripted.has_value(); }
 
     bool vSync = true;
+    GamepadState gamepad; // as of the last poll
     int32_t width = 0;
     int32_t height = 0;
     GLFWwindow* handle = nullptr;

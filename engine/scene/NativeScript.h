@@ -33,6 +33,8 @@ public:
     virtual void onMouseMoved(MouseMovedEvent&) {}
     virtual void onKeyPressed(KeyPressedEvent&) {}
     virtual void onWindowFocus(WindowFocusEvent&) {}
+    virtual void onGamepadButtonPressed(GamepadButtonPressedEvent&) {}
+    virtual void onGamepadConnection(GamepadConnectionEvent&) {}
 
     Scene* scene = nullptr;
     Entity entity = NullEntity;

@@ -29,6 +29,12 @@ void ScriptComponent::onEvent(Event& event) {
         event, [&](KeyPressedEvent& e) { callScript(s, "onKeyPressed", [&] { s.onKeyPressed(e); }); });
     dispatchEvent<WindowFocusEvent>(
         event, [&](WindowFocusEvent& e) { callScript(s, "onWindowFocus", [&] { s.onWindowFocus(e); }); });
+    dispatchEvent<GamepadButtonPressedEvent>(event, [&](GamepadButtonPressedEvent& e) {
+        callScript(s, "onGamepadButtonPressed", [&] { s.onGamepadButtonPressed(e); });
+    });
+    dispatchEvent<GamepadConnectionEvent>(event, [&](GamepadConnectionEvent& e) {
+        callScript(s, "onGamepadConnection", [&] { s.onGamepadConnection(e); });
+    });
 }
 
 void scriptThrew(NativeScript& script, const char* operation, const std::string& what) {

@@ -94,6 +94,10 @@ void GameFixture::moveMouse(float x, float y) {
     app->window->onCursorPos(x, y);
 }
 
+void GameFixture::pad(const OrbEngine::GamepadState& state) {
+    app->window->setGamepad(state);
+}
+
 void GameFixture::scroll(float dy) {
     app->window->onScroll(0.0, dy);
 }

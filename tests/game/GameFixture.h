@@ -9,6 +9,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/app/Application.h"
+#include "engine/platform/Gamepad.h"
 #include "engine/scene/Scene.h"
 
 namespace OrbTest {
@@ -32,6 +33,8 @@ public:
     void click(float x, float y, int button = 0);
     void moveMouse(float x, float y);
     void scroll(float dy);
+    // The gamepad's state from now on (the window sends its changes as events).
+    void pad(const OrbEngine::GamepadState& state);
 
     // Names of the one-shot sounds the game asked for, in order, with how they were to be played.
     struct SoundRequest {

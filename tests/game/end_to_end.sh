@@ -27,7 +27,8 @@ px() { echo $(($1 * W / 100)) $(($2 * H / 100)); }
 
 start_orb() {
     orb_sandbox "$work/sandbox" "$W" "$H" "$1"
-    (cd "$work/sandbox" && exec "$bin/orb" >"$work/log.txt" 2>&1 </dev/null) &
+    # The player's folder is the test's own (nothing the user saved changes the run).
+    (cd "$work/sandbox" && XDG_CONFIG_HOME="$work/config" exec "$bin/orb" >"$work/log.txt" 2>&1 </dev/null) &
     pid=$!
     window="$(orb_window "$pid")" || fail "no window"
     # Keys go to the focused window; after earlier windows closed, the focus may be nowhere.
@@ -49,8 +50,8 @@ wait_for() {
 
 echo "== start screen"
 start_orb scenes/start_scene.xml
-# The PLAY button's label (centre of the screen, 47% down): black text on white when idle.
-read -r playX playY <<<"$(px 50 47)"
+# The PLAY button's label (centre of the screen, 42% down): black text on white when idle.
+read -r playX playY <<<"$(px 50 42)"
 wait_for "$((playX - 20)) $((playY - 4)) 40 8" "r > 0.5 && g > 0.5" "the start screen did not appear"
 orb_shot "$window" "$work/idle.png"
 # Away first: a pointer already resting on the button (from an earlier run) moves nowhere.
@@ -60,7 +61,7 @@ xdotool mousemove --window "$window" "$playX" "$playY"
 wait_for "$((playX - 20)) $((playY - 4)) 40 8" "r > g + 0.08" "hovering PLAY does not turn its label red"
 echo "ok   hover highlights the button"
 
-read -r controlsX controlsY <<<"$(px 50 61)"
+read -r controlsX controlsY <<<"$(px 50 55)"
 orb_click "$window" "$controlsX" "$controlsY"
 # The overlay is a translucent white panel over the whole middle of the screen.
 read -r sideX sideY <<<"$(px 20 30)"

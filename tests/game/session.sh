@@ -12,11 +12,11 @@ trap 'release_display; rm -rf "$work"' EXIT
 hold_display
 
 W=480 H=270 frames=3000 dt=0.033333
-# PLAY (50vw, 47vh) once; then, as tools/soak/make-input plays, W held from the start towards the
+# PLAY (50vw, 42vh) once; then, as tools/soak/make-input plays, W held from the start towards the
 # ghost house door, where the ghosts catch the player, every 7.5 s. A click every half second at
 # EXIT's place on the lost screen (50vw, 69vh): in the maze it fires, on the lost screen it exits.
 awk -v w=$W -v h=$H 'BEGIN {
-    printf "0.5 move %d %d\n1.0 button click left\n", w * 0.5, h * 0.47;
+    printf "0.5 move %d %d\n1.0 button click left\n", w * 0.5, h * 0.42;
     printf "1.5 move %d %d\n", w * 0.5, h * 0.69;
     for (c = 5.0; c < 95; c += 7.5)
         printf "%.2f key down W\n%.2f key up W\n", c, c + 1.45;

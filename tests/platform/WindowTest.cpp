@@ -97,6 +97,23 @@ TEST_F(WindowTest, KeyCallbacksPressReleaseNoRepeatAndNarrowing) {
     EXPECT_EQ(events, (std::vector<std::string>{"KeyPressed 87", "KeyReleased 87", "KeyPressed 65535"}));
 }
 
+TEST_F(WindowTest, GamepadChangesArriveAsEventsConnectionFirst) {
+    GamepadState pad;
+    pad.connected = true;
+    pad.buttons[Pad::A] = true;
+    pad.axes[Pad::LeftX] = 0.5f;
+    window->setGamepad(pad);
+    window->setGamepad(pad); // no change, no event
+    pad.buttons[Pad::A] = false;
+    pad.buttons[Pad::Start] = true;
+    window->setGamepad(pad);
+    EXPECT_FLOAT_EQ(window->gamepad.axes[Pad::LeftX], 0.5f) << "the state polled scripts read";
+    window->setGamepad(GamepadState{});
+    EXPECT_EQ(events, (std::vector<std::string>{"GamepadConnection", "GamepadButtonPressed",
+                                                "GamepadButtonReleased", "GamepadButtonPressed",
+                                                "GamepadConnection", "GamepadButtonReleased"}));
+}
+
 TEST_F(WindowTest, ResizeStoresSizeBeforeTheEvent) {
     window->onResize(640, 480);
     ASSERT_EQ(events.size(), 1u);
