@@ -18,15 +18,6 @@ using namespace OrbEngine;
 
 namespace Game {
 
-namespace {
-UiLength vw(float percent) {
-    return UiLength{percent / 100.0f, LengthUnit::ViewportWidth};
-}
-UiLength vh(float percent) {
-    return UiLength{percent / 100.0f, LengthUnit::ViewportHeight};
-}
-} // namespace
-
 void MenuScript::onCreate() {
     Input::setCursorMode(CursorMode::Normal);
 }

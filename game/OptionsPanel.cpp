@@ -18,13 +18,6 @@ namespace Game {
 
 namespace {
 
-UiLength vw(float percent) {
-    return {percent / 100.0f, LengthUnit::ViewportWidth};
-}
-UiLength vh(float percent) {
-    return {percent / 100.0f, LengthUnit::ViewportHeight};
-}
-
 std::string percent(float value) {
     return fmt::format("{}%", static_cast<int>(std::lround(value * 100.0f)));
 }
@@ -38,6 +31,8 @@ struct Row {
 
 const Row Rows[OptionsPanel::RowCount] = {
     {"optVolume", "MASTER VOLUME", 0.0f, 1.0f, 0.05f, percent},
+    {"optMusic", "MUSIC VOLUME", 0.0f, 1.0f, 0.05f, percent},
+    {"optEffects", "EFFECTS VOLUME", 0.0f, 1.0f, 0.05f, percent},
     {"optSensitivity", "MOUSE SENSITIVITY", 0.1f, 3.0f, 0.1f,
      [](float v) { return fmt::format("{:.1f}", v); }},
     {"optInvert", "INVERT LOOK", 0.0f, 1.0f, 1.0f, nullptr},
@@ -51,14 +46,7 @@ constexpr const char* FrameIds[] = {"optShade",      "optPanel",    "optTitle",
                                     "optBackButton", "optBackText", "optHint"};
 
 float rowTop(int row) {
-    return 27.0f + 7.0f * static_cast<float>(row);
-}
-
-void centre(UiElement& element, float left, float top) {
-    element.left = vw(left);
-    element.top = vh(top);
-    element.xAlign = HorizontalAlignment::Center;
-    element.yAlign = VerticalAlignment::Center;
+    return 24.0f + 6.2f * static_cast<float>(row);
 }
 
 } // namespace
@@ -73,14 +61,14 @@ void OptionsPanel::open(UiCanvasComponent& ui, int32_t zIndex) {
     UiRect& shade = ui.createRect("optShade");
     shade.width = vw(100.0f);
     shade.height = vh(100.0f);
-    centre(shade, 50.0f, 50.0f);
+    centreAt(shade, vw(50.0f), vh(50.0f));
     shade.fillColor = {0.02f, 0.03f, 0.08f, 0.6f};
     shade.zIndex = zIndex;
 
     UiRect& panel = ui.createRect("optPanel");
     panel.width = vw(62.0f);
     panel.height = vh(88.0f);
-    centre(panel, 50.0f, 50.0f);
+    centreAt(panel, vw(50.0f), vh(50.0f));
     panel.fillColor = {0.05f, 0.07f, 0.16f, 1.0f};
     panel.lineWidth = 2.0f;
     panel.lineColor = {1.0f, 1.0f, 1.0f, 0.35f};
@@ -90,11 +78,12 @@ void OptionsPanel::open(UiCanvasComponent& ui, int32_t zIndex) {
     title.text = "OPTIONS";
     title.font = font;
     title.size = vh(9.0f);
-    centre(title, 50.0f, 14.0f);
+    centreAt(title, vw(50.0f), vh(13.0f));
     title.color = {1.0f, 0.82f, 0.25f, 1.0f};
     title.zIndex = zIndex + 2;
 
-    const float values[RowCount] = {current.masterVolume,          current.mouseSensitivity,
+    const float values[RowCount] = {current.masterVolume,          current.musicVolume,
+                                    current.effectsVolume,         current.mouseSensitivity,
                                     current.invertY ? 1.0f : 0.0f, current.fovDegrees,
                                     current.renderScale,           current.fullscreen ? 1.0f : 0.0f,
                                     current.vSync ? 1.0f : 0.0f};
@@ -103,7 +92,7 @@ void OptionsPanel::open(UiCanvasComponent& ui, int32_t zIndex) {
         UiText& label = ui.createText(std::string(r.id) + "Label");
         label.text = r.label;
         label.font = font;
-        label.size = vh(3.6f);
+        label.size = vh(3.4f);
         label.left = vw(22.0f);
         label.top = vh(rowTop(row));
         label.yAlign = VerticalAlignment::Center;
@@ -117,7 +106,7 @@ void OptionsPanel::open(UiCanvasComponent& ui, int32_t zIndex) {
         look.height = vh(2.6f);
         look.valueLeft = vw(70.0f);
         look.font = font;
-        look.textSize = vh(3.6f);
+        look.textSize = vh(3.4f);
         look.zIndex = zIndex + 2;
         UiSliderDesc desc = r.format ? look : UiSliderDesc::toggle(look);
         if (r.format) {
@@ -132,7 +121,7 @@ void OptionsPanel::open(UiCanvasComponent& ui, int32_t zIndex) {
     UiRect& back = ui.createRect("optBackButton");
     back.width = vw(20.0f);
     back.height = vh(8.0f);
-    centre(back, 50.0f, 82.0f);
+    centreAt(back, vw(50.0f), vh(83.0f));
     back.fillColor = {1.0f, 1.0f, 1.0f, 0.92f};
     back.lineColor = {0.8f, 0.0f, 0.0f, 1.0f};
     back.zIndex = zIndex + 2;
@@ -140,7 +129,7 @@ void OptionsPanel::open(UiCanvasComponent& ui, int32_t zIndex) {
     backText.text = "BACK";
     backText.font = font;
     backText.size = vh(5.0f);
-    centre(backText, 50.0f, 81.4f);
+    centreAt(backText, vw(50.0f), vh(82.4f));
     backText.color = {0.0f, 0.0f, 0.0f, 1.0f};
     backText.zIndex = zIndex + 3;
 
@@ -148,7 +137,7 @@ void OptionsPanel::open(UiCanvasComponent& ui, int32_t zIndex) {
     hint.text = "ARROWS CHOOSE AND CHANGE - ESC GOES BACK";
     hint.font = font;
     hint.size = vh(2.6f);
-    centre(hint, 50.0f, 90.0f);
+    centreAt(hint, vw(50.0f), vh(90.5f));
     hint.color = {1.0f, 1.0f, 1.0f, 0.7f};
     hint.zIndex = zIndex + 2;
 
@@ -195,12 +184,14 @@ void OptionsPanel::setFocus(int row) {
 void OptionsPanel::changed() {
     const auto value = [&](int row) { return sliders[static_cast<std::size_t>(row)].value(); };
     current.masterVolume = value(0);
-    current.mouseSensitivity = value(1);
-    current.invertY = value(2) > 0.5f;
-    current.fovDegrees = value(3);
-    current.renderScale = value(4);
-    current.fullscreen = value(5) > 0.5f;
-    current.vSync = value(6) > 0.5f;
+    current.musicVolume = value(1);
+    current.effectsVolume = value(2);
+    current.mouseSensitivity = value(3);
+    current.invertY = value(4) > 0.5f;
+    current.fovDegrees = value(5);
+    current.renderScale = value(6);
+    current.fullscreen = value(7) > 0.5f;
+    current.vSync = value(8) > 0.5f;
     applyOptions(current);
 }
 

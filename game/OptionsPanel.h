@@ -1,6 +1,6 @@
 // The options screen, drawn over another screen's canvas (the start screen, the pause overlay):
-// master volume, mouse sensitivity, invert look, field of view, render scale, full screen, v-sync,
-// and BACK. A change applies at once (PlayerOptions.h); closing saves the options when they changed.
+// master, music and effects volume, mouse sensitivity, invert look, field of view, render scale, full screen,
+// v-sync, and BACK. A change applies at once (PlayerOptions.h); closing saves the options when they changed.
 //
 // By pointer: moving onto a row focuses it, a click on a slider's track sets it (dragging with the
 // button held too), a click on a switch flips it, on BACK closes. By keys: Up/Down (or Tab and
@@ -25,7 +25,7 @@ namespace Game {
 
 class OptionsPanel {
 public:
-    static constexpr int RowCount = 7; // sliders and switches; BACK is focus index RowCount
+    static constexpr int RowCount = 9; // sliders and switches; BACK is focus index RowCount
 
     // Shows the panel with the running game's options, its layers from `zIndex` up.
     void open(OrbEngine::UiCanvasComponent& canvas, int32_t zIndex);

@@ -27,35 +27,21 @@ constexpr int32_t PanelLayer = 21;
 constexpr int32_t ButtonLayer = 22;
 constexpr int32_t LabelLayer = 23;
 
-// The buttons, top to bottom: element prefix, label, centre height (fraction of the window).
+// The buttons, top to bottom: element prefix, label, centre height (percent of the window's).
 struct PauseButton {
     const char* name;
     const char* label;
     float top;
 };
-constexpr PauseButton Buttons[] = {{"resume", "RESUME", 0.42f},
-                                   {"options", "OPTIONS", 0.53f},
-                                   {"menu", "MAIN MENU", 0.64f},
-                                   {"exit", "EXIT", 0.75f}};
+constexpr PauseButton Buttons[] = {{"resume", "RESUME", 42.0f},
+                                   {"options", "OPTIONS", 53.0f},
+                                   {"menu", "MAIN MENU", 64.0f},
+                                   {"exit", "EXIT", 75.0f}};
 constexpr const char* OverlayIds[] = {"pauseShade",   "pausePanel", "pauseTitle",    "pauseHint",
                                       "resumeButton", "resumeText", "optionsButton", "optionsText",
                                       "menuButton",   "menuText",   "exitButton",    "exitText"};
 // The options panel lies above the overlay.
 constexpr int32_t OptionsLayer = 30;
-
-UiLength vw(float fraction) {
-    return {fraction, LengthUnit::ViewportWidth};
-}
-UiLength vh(float fraction) {
-    return {fraction, LengthUnit::ViewportHeight};
-}
-
-void centre(UiElement& element, float left, float top) {
-    element.left = vw(left);
-    element.top = vh(top);
-    element.xAlign = HorizontalAlignment::Center;
-    element.yAlign = VerticalAlignment::Center;
-}
 
 } // namespace
 
@@ -95,16 +81,16 @@ void PauseMenu::showOverlay() {
 
     // The game stays visible, darkened, behind a panel in the start screen's style.
     UiRect& shade = ui.createRect("pauseShade");
-    shade.width = vw(1.0f);
-    shade.height = vh(1.0f);
-    centre(shade, 0.5f, 0.5f);
+    shade.width = vw(100.0f);
+    shade.height = vh(100.0f);
+    centreAt(shade, vw(50.0f), vh(50.0f));
     shade.fillColor = {0.05f, 0.07f, 0.16f, 0.45f};
     shade.zIndex = ShadeLayer;
 
     UiRect& panel = ui.createRect("pausePanel");
-    panel.width = vw(0.34f);
-    panel.height = vh(0.7f);
-    centre(panel, 0.5f, 0.53f);
+    panel.width = vw(34.0f);
+    panel.height = vh(70.0f);
+    centreAt(panel, vw(50.0f), vh(53.0f));
     panel.fillColor = {0.05f, 0.07f, 0.16f, 0.9f};
     panel.lineWidth = 2.0f;
     panel.lineColor = {1.0f, 1.0f, 1.0f, 0.35f};
@@ -113,16 +99,16 @@ void PauseMenu::showOverlay() {
     UiText& title = ui.createText("pauseTitle");
     title.text = "PAUSED";
     title.font = font;
-    title.size = vh(0.1f);
-    centre(title, 0.5f, 0.28f);
+    title.size = vh(10.0f);
+    centreAt(title, vw(50.0f), vh(28.0f));
     title.color = {1.0f, 0.82f, 0.25f, 1.0f};
     title.zIndex = ButtonLayer;
 
     for (const PauseButton& b : Buttons) {
         UiRect& button = ui.createRect(std::string(b.name) + "Button");
-        button.width = vw(0.26f);
-        button.height = vh(0.09f);
-        centre(button, 0.5f, b.top);
+        button.width = vw(26.0f);
+        button.height = vh(9.0f);
+        centreAt(button, vw(50.0f), vh(b.top));
         button.fillColor = {1.0f, 1.0f, 1.0f, 0.92f};
         button.lineColor = {0.8f, 0.0f, 0.0f, 1.0f};
         button.zIndex = ButtonLayer;
@@ -130,8 +116,8 @@ void PauseMenu::showOverlay() {
         UiText& label = ui.createText(std::string(b.name) + "Text");
         label.text = b.label;
         label.font = font;
-        label.size = vh(0.055f);
-        centre(label, 0.5f, b.top - 0.006f);
+        label.size = vh(5.5f);
+        centreAt(label, vw(50.0f), vh(b.top - 0.6f));
         label.color = {0.0f, 0.0f, 0.0f, 1.0f};
         label.zIndex = LabelLayer;
     }
@@ -139,8 +125,8 @@ void PauseMenu::showOverlay() {
     UiText& hint = ui.createText("pauseHint");
     hint.text = "ESC TO RESUME";
     hint.font = font;
-    hint.size = vh(0.03f);
-    centre(hint, 0.5f, 0.93f);
+    hint.size = vh(3.0f);
+    centreAt(hint, vw(50.0f), vh(93.0f));
     hint.color = {1.0f, 1.0f, 1.0f, 0.85f};
     hint.zIndex = ButtonLayer;
 }

@@ -22,7 +22,10 @@ constexpr float SceneFieldOfView = 65.0f; // the game scene's camera
 
 PlayerOptions currentOptions() {
     PlayerOptions options;
-    options.masterVolume = EngineContext::get().audio->masterVolume();
+    const AudioDevice& audio = *EngineContext::get().audio;
+    options.masterVolume = audio.masterVolume();
+    options.musicVolume = audio.groupVolume(SoundGroup::Music);
+    options.effectsVolume = audio.groupVolume(SoundGroup::Effects);
     const GameSettings& game = gameSettings();
     options.mouseSensitivity = game.mouseSensitivity;
     options.invertY = game.invertY;
@@ -39,7 +42,10 @@ PlayerOptions currentOptions() {
 }
 
 void applyOptions(const PlayerOptions& options) {
-    EngineContext::get().audio->setMasterVolume(options.masterVolume);
+    AudioDevice& audio = *EngineContext::get().audio;
+    audio.setMasterVolume(options.masterVolume);
+    audio.setGroupVolume(SoundGroup::Music, options.musicVolume);
+    audio.setGroupVolume(SoundGroup::Effects, options.effectsVolume);
     GameSettings& game = gameSettings();
     game.mouseSensitivity = options.mouseSensitivity;
     game.invertY = options.invertY;
@@ -59,11 +65,12 @@ void applyOptions(const PlayerOptions& options) {
 std::string optionsFileText(const PlayerOptions& o) {
     return fmt::format(
         "; ORB Maze options, saved by the game's options screen. They override assets/settings.ini.\n"
-        "[audio]\nmaster_volume = {:.2f}\n"
+        "[audio]\nmaster_volume = {:.2f}\nmusic_volume = {:.2f}\neffects_volume = {:.2f}\n"
         "[game]\nmouse_sensitivity = {:.2f}\ninvert_y = {}\nfov = {:.0f}\n"
         "[application]\nrender_scale = {:.2f}\n"
         "[window]\nfullscreen = {}\nv_sync = {}\n",
-        o.masterVolume, o.mouseSensitivity, o.invertY, o.fovDegrees, o.renderScale, o.fullscreen, o.vSync);
+        o.masterVolume, o.musicVolume, o.effectsVolume, o.mouseSensitivity, o.invertY, o.fovDegrees,
+        o.renderScale, o.fullscreen, o.vSync);
 }
 
 void saveOptions(const PlayerOptions& options) {

@@ -9,6 +9,8 @@ namespace Game {
 
 struct PlayerOptions {
     float masterVolume = 0.8f;     // 0 to 1
+    float musicVolume = 1.0f;      // 0 to 1, under the master volume
+    float effectsVolume = 1.0f;    // 0 to 1, under the master volume
     float mouseSensitivity = 1.0f; // 0.1 to 3 on the screen (the settings file allows up to 10)
     bool invertY = false;
     float fovDegrees = 65.0f; // 50 to 110 on the screen

@@ -49,13 +49,6 @@ glm::vec3 lookDirection(float pitch, float yaw) {
     return glm::normalize(glm::quat(glm::vec3(pitch, yaw, 0.0f)) * glm::vec3(0, 0, -1));
 }
 
-UiLength vwPercent(float percent) {
-    return {percent / 100.0f, LengthUnit::ViewportWidth};
-}
-UiLength vhPercent(float percent) {
-    return {percent / 100.0f, LengthUnit::ViewportHeight};
-}
-
 } // namespace
 
 std::string PlayerScript::countdownText(float seconds) {
@@ -127,22 +120,22 @@ void PlayerScript::startRound() {
     UiText& start = ui.createText("start");
     start.text = "START IN";
     start.font = font;
-    start.top = vhPercent(30);
-    start.left = vwPercent(50);
+    start.top = vh(30);
+    start.left = vw(50);
     start.xAlign = HorizontalAlignment::Center;
     start.yAlign = VerticalAlignment::Center;
-    start.size = vhPercent(12);
+    start.size = vh(12);
     start.color = {0.8f, 0.0f, 0.0f, 1.0f};
     start.kerning = true;
 
     UiText& timer = ui.createText("startTimer");
     timer.text = countdownText(countdown);
     timer.font = font;
-    timer.top = vhPercent(44);
-    timer.left = vwPercent(50);
+    timer.top = vh(44);
+    timer.left = vw(50);
     timer.xAlign = HorizontalAlignment::Center;
     timer.yAlign = VerticalAlignment::Center;
-    timer.size = vhPercent(18);
+    timer.size = vh(18);
     timer.color = {0.0f, 0.0f, 0.0f, 1.0f};
     timer.kerning = false;
 
@@ -219,12 +212,10 @@ void PlayerScript::onUpdate(Timestep ts) {
     }
     UiCanvasComponent& ui = hud();
     UiRect& ammunition = *ui.get<UiRect>("projectilesAmount");
-    ammunition.width =
-        vwPercent(static_cast<float>(projectiles) / static_cast<float>(maxProjectiles) * 15.0f);
+    ammunition.width = vw(static_cast<float>(projectiles) / static_cast<float>(maxProjectiles) * 15.0f);
     ammunition.contentDirty = true;
     UiRect& coins = *ui.get<UiRect>("coinsAmount");
-    coins.width =
-        vwPercent((1.0f - static_cast<float>(remainingCoins) / static_cast<float>(totalCoins)) * 15.0f);
+    coins.width = vw((1.0f - static_cast<float>(remainingCoins) / static_cast<float>(totalCoins)) * 15.0f);
     coins.contentDirty = true;
 }
 

@@ -66,7 +66,7 @@ play_session() {
     orb_click "$window" "$optionsX" "$optionsY"
     sleep 1.5
     # By keys: down to MOUSE SENSITIVITY, one step up, then Escape saves and goes back.
-    xdotool key Down
+    xdotool key Down Down Down
     sleep 0.3
     xdotool key Right
     sleep 1

@@ -89,7 +89,9 @@ void quietenSoundLibraries() {
 } // namespace
 
 void applySoundDesc(uint32_t source, const SoundDesc& desc) {
-    alSourcef(source, AL_GAIN, std::max(finiteOr(desc.volume, 0.0f), 0.0f));
+    const AudioDevice* device = AudioDevice::current();
+    const float group = device ? device->groupVolume(desc.group) : 1.0f;
+    alSourcef(source, AL_GAIN, std::max(finiteOr(desc.volume, 0.0f), 0.0f) * group);
     const float pitch = finiteOr(desc.pitch, 1.0f);
     alSourcef(source, AL_PITCH, pitch > 0.0f ? pitch : 1.0f);
     if (desc.spatial) {
@@ -151,6 +153,8 @@ bool AudioDevice::openDefault(const AudioSettings& settings, bool quiet) {
     close();
     openedWith = settings;
     setMasterVolume(settings.masterVolume);
+    setGroupVolume(SoundGroup::Music, settings.musicVolume);
+    setGroupVolume(SoundGroup::Effects, settings.effectsVolume);
     if (!settings.enabled) {
         ORB_INFO("Audio is disabled in the settings ([audio] enabled = false): the game runs silent");
         return false;
@@ -253,6 +257,10 @@ void AudioDevice::setMasterVolume(float volume) {
     master = std::clamp(finiteOr(volume, 0.0f), 0.0f, 1.0f);
     if (al)
         alListenerf(AL_GAIN, master);
+}
+
+void AudioDevice::setGroupVolume(SoundGroup group, float volume) {
+    groups[static_cast<std::size_t>(group)] = std::clamp(finiteOr(volume, 0.0f), 0.0f, 1.0f);
 }
 
 void AudioDevice::setListener(const glm::vec3& position, const glm::vec3& forward, const glm::vec3& up) {
@@ -367,6 +375,14 @@ AudioVoice AudioDevice::createVoice() {
     }
     sourceVoices.push_back(source);
     return AudioVoice{source, openGeneration};
+}
+
+float AudioDevice::voiceGain(const AudioVoice& voice) const {
+    if (!isCurrent(voice))
+        return 0.0f;
+    ALfloat gain = 0.0f;
+    alGetSourcef(voice.source, AL_GAIN, &gain);
+    return gain;
 }
 
 bool AudioDevice::isCurrent(const AudioVoice& voice) const {

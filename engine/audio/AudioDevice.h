@@ -15,6 +15,8 @@
 // opening are recognised by their generation and ignored. Main thread only.
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,9 +38,14 @@ struct AudioVoice {
     explicit operator bool() const { return generation != 0; }
 };
 
+// Which volume setting a sound follows besides the master volume: the game's music, or every
+// other sound.
+enum class SoundGroup : uint8_t { Effects = 0, Music = 1 };
+
 // How a sound is played.
 struct SoundDesc {
-    float volume = 1.0f;       // linear gain, 0 and up
+    float volume = 1.0f; // linear gain, 0 and up (times its group's volume)
+    SoundGroup group = SoundGroup::Effects;
     float pitch = 1.0f;        // playback speed factor, above 0
     bool spatial = false;      // false: unpositioned, the same in both ears
     glm::vec3 position{0.0f};  // world units; spatial only
@@ -80,6 +87,10 @@ public:
     // Linear gain applied to everything, clamped to 0 to 1. Kept while closed.
     void setMasterVolume(float volume);
     float masterVolume() const { return master; }
+    // A group's gain, clamped to 0 to 1, kept while closed. Audio sources follow a change at their
+    // next update; one-shot sounds already playing keep the gain they started with.
+    void setGroupVolume(SoundGroup group, float volume);
+    float groupVolume(SoundGroup group) const { return groups[static_cast<std::size_t>(group)]; }
 
     // Where the sounds are heard from: a position and the listener's forward and up directions.
     void setListener(const glm::vec3& position, const glm::vec3& forward, const glm::vec3& up);
@@ -114,6 +125,9 @@ public:
     // Stops and frees the voice, and empties it; nothing for a voice of another opening.
     void releaseVoice(AudioVoice& voice);
     bool isCurrent(const AudioVoice& voice) const;
+    // The gain the device plays the voice at (its volume times its group's); 0 for a voice of
+    // another opening.
+    float voiceGain(const AudioVoice& voice) const;
     // Voices held by audio sources now (statistics and leak checks).
     std::size_t sourceVoiceCount() const { return sourceVoices.size(); }
 
@@ -127,9 +141,10 @@ private:
     struct Handles;
     std::unique_ptr<Handles> al;
     float master = 0.8f;
-    AudioSettings openedWith;   // of the last opening, for reopening a lost device
-    bool reconnecting = false;  // a lost device waits to be replaced
-    double nextReconnect = 0.0; // seconds on the steady clock
+    std::array<float, 2> groups{1.0f, 1.0f}; // by SoundGroup
+    AudioSettings openedWith;                // of the last opening, for reopening a lost device
+    bool reconnecting = false;               // a lost device waits to be replaced
+    double nextReconnect = 0.0;              // seconds on the steady clock
     bool paused = false;
     bool voicesExhaustedLogged = false;
     std::vector<uint32_t> oneShotVoices;

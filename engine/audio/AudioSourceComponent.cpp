@@ -21,8 +21,8 @@ AudioSourceComponent::~AudioSourceComponent() {
 }
 
 AudioSourceComponent::AudioSourceComponent(AudioSourceComponent&& other) noexcept
-    : Component(other), sound(other.sound), volume(other.volume), pitch(other.pitch), loop(other.loop),
-      autoplay(other.autoplay), spatial(other.spatial), minDistance(other.minDistance),
+    : Component(other), sound(other.sound), volume(other.volume), group(other.group), pitch(other.pitch),
+      loop(other.loop), autoplay(other.autoplay), spatial(other.spatial), minDistance(other.minDistance),
       maxDistance(other.maxDistance), voice(other.voice), playRequested(other.playRequested),
       voiceUnavailable(other.voiceUnavailable), playingAt(other.playingAt) {
     other.voice = {};
@@ -36,6 +36,7 @@ AudioSourceComponent& AudioSourceComponent::operator=(AudioSourceComponent&& oth
     Component::operator=(other);
     sound = other.sound;
     volume = other.volume;
+    group = other.group;
     pitch = other.pitch;
     loop = other.loop;
     autoplay = other.autoplay;
@@ -112,6 +113,7 @@ void AudioSourceComponent::update(AudioDevice& audio, const glm::vec3& position)
     }
     const SoundDesc desc{
         .volume = volume,
+        .group = group,
         .pitch = pitch,
         .spatial = spatial,
         .position = position,

@@ -40,9 +40,10 @@ public:
     // and starts a requested play.
     void update(AudioDevice& audio, const glm::vec3& position);
 
-    SoundBuffer* sound = nullptr; // null or empty: plays nothing (a sound set later plays)
-    float volume = 1.0f;          // linear gain, 0 to 1 (the device plays nothing louder than 1)
-    float pitch = 1.0f;           // playback speed factor
+    SoundBuffer* sound = nullptr;           // null or empty: plays nothing (a sound set later plays)
+    float volume = 1.0f;                    // linear gain, 0 to 1 (the device plays nothing louder than 1)
+    SoundGroup group = SoundGroup::Effects; // whose volume setting it follows besides the master
+    float pitch = 1.0f;                     // playback speed factor
     bool loop = false;
     bool autoplay = true; // as created; the request it made is playRequested
     bool spatial = false;

@@ -8,8 +8,9 @@ namespace OrbEngine {
 
 struct SoundDesc;
 
-// Gain, pitch, and either an unpositioned source or a world position with its distance range.
-// Values out of range are brought into it (negative volume 0, pitch at most 0 plays at 1).
+// Gain (the desc's volume times its group's volume on the open device), pitch, and either an unpositioned
+// source or a world position with its distance range. Values out of range are brought into it (negative
+// volume 0, pitch at most 0 plays at 1).
 void applySoundDesc(uint32_t source, const SoundDesc& desc);
 
 // AL_PLAYING, AL_PAUSED, AL_STOPPED or AL_INITIAL.

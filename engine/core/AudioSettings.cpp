@@ -22,14 +22,13 @@ bool readEnabled(const INIReader& reader, bool fallback) {
     return fallback;
 }
 
-float readMasterVolume(const INIReader& reader, float fallback) {
-    const std::optional<std::string> text = settingText(reader, "audio", "master_volume");
+float readVolume(const INIReader& reader, const char* key, float fallback) {
+    const std::optional<std::string> text = settingText(reader, "audio", key);
     if (!text)
         return fallback;
     const std::optional<double> value = parseSettingNumber(*text);
     if (!value || *value < 0.0 || *value > 1.0) {
-        ORB_ERROR("Settings [audio] master_volume \"{0}\": not a number from 0 to 1; using {1}", *text,
-                  fallback);
+        ORB_ERROR("Settings [audio] {0} \"{1}\": not a number from 0 to 1; using {2}", key, *text, fallback);
         return fallback;
     }
     return static_cast<float>(*value);
@@ -42,7 +41,9 @@ AudioSettings readAudioSettings(const INIReader* reader) {
     if (!reader)
         return s;
     s.enabled = readEnabled(*reader, s.enabled);
-    s.masterVolume = readMasterVolume(*reader, s.masterVolume);
+    s.masterVolume = readVolume(*reader, "master_volume", s.masterVolume);
+    s.musicVolume = readVolume(*reader, "music_volume", s.musicVolume);
+    s.effectsVolume = readVolume(*reader, "effects_volume", s.effectsVolume);
     return s;
 }
 

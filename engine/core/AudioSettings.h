@@ -7,8 +7,10 @@ class INIReader;
 namespace OrbEngine {
 
 struct AudioSettings {
-    bool enabled = true;       // false: no device is opened and the game runs silent
-    float masterVolume = 0.8f; // linear gain of everything played, 0 to 1
+    bool enabled = true;        // false: no device is opened and the game runs silent
+    float masterVolume = 0.8f;  // linear gain of everything played, 0 to 1
+    float musicVolume = 1.0f;   // linear gain of the music group (under the master), 0 to 1
+    float effectsVolume = 1.0f; // linear gain of everything else, 0 to 1
 };
 
 // The section's values; missing keys take their defaults silently, a null reader gives all

@@ -32,16 +32,20 @@ std::string lowered(std::string text) {
     return text;
 }
 
+// Keeps one setting line (some builds of the parser pass its line number too).
+#if INI_HANDLER_LINENO
+int keepLine(void* user, const char* section, const char* key, const char* value, int) {
+#else
+int keepLine(void* user, const char* section, const char* key, const char* value) {
+#endif
+    static_cast<std::vector<SettingLine>*>(user)->push_back({section, key, value});
+    return 1;
+}
+
 // The file's setting lines in order; the parser's result (0, the first malformed line, or
 // negative when the file cannot be read).
 int readLines(const std::string& path, std::vector<SettingLine>& lines) {
-    return ini_parse(
-        path.c_str(),
-        [](void* user, const char* section, const char* key, const char* value) {
-            static_cast<std::vector<SettingLine>*>(user)->push_back({section, key, value});
-            return 1;
-        },
-        &lines);
+    return ini_parse(path.c_str(), keepLine, &lines);
 }
 
 // The base file's lines with each key the user file sets holding the user's value instead (its

@@ -113,6 +113,7 @@ struct MeshColliderDesc {
 struct AudioSourceDesc {
     std::string assetFile; // sound file under assets/game/ (WAV or Ogg Vorbis)
     float volume = 1.0f;   // linear gain
+    std::string group;     // "music" or "effects" (empty: effects): whose volume setting it follows
     float pitch = 1.0f;    // playback speed factor
     bool loop = false;
     bool autoplay = true;      // starts at its scene's first update

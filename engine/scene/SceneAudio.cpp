@@ -41,6 +41,11 @@ AudioSourceComponent& Scene::createComponent(Entity entity, const AudioSourceDes
                   where("volume"), desc.volume);
         component.volume = 1.0f;
     }
+    if (desc.group == "music") {
+        component.group = SoundGroup::Music;
+    } else if (!desc.group.empty() && desc.group != "effects") {
+        ORB_ERROR("{0} \"{1}\": not music or effects; using effects", where("group"), desc.group);
+    }
     if (!(desc.pitch > 0.0f) || !std::isfinite(desc.pitch)) {
         ORB_ERROR("{0} {1}: not a pitch above 0; using 1", where("pitch"), desc.pitch);
         component.pitch = 1.0f;
@@ -96,6 +101,7 @@ void readAudioSource(ComponentElement& in) {
     AudioSourceDesc d;
     d.assetFile = in.string("asset-file", "");
     d.volume = in.number("volume", 1.0f);
+    d.group = in.string("group", "");
     d.pitch = in.number("pitch", 1.0f);
     d.loop = in.boolean("loop", false);
     d.autoplay = in.boolean("autoplay", true);

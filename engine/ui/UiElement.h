@@ -51,6 +51,15 @@ std::optional<UiLength> parseUiLength(std::string_view text);
 // "r g b a": four decimal numbers separated by single spaces. Empty otherwise.
 std::optional<glm::vec4> parseUiColor(std::string_view text);
 
+// Lengths in code as in scene files: vw(50) is half the window's width, vh(10) a tenth of its
+// height.
+inline UiLength vw(float percent) {
+    return {percent / 100.0f, LengthUnit::ViewportWidth};
+}
+inline UiLength vh(float percent) {
+    return {percent / 100.0f, LengthUnit::ViewportHeight};
+}
+
 // Where the quad's bottom-left corner sits relative to the anchor for an element of `size`.
 glm::vec2 alignmentOffset(HorizontalAlignment x, VerticalAlignment y, glm::vec2 size);
 
@@ -77,5 +86,14 @@ public:
     int32_t zIndex = 0; // higher draws later; negative ones draw after all others (unsigned order)
     bool layoutDirty = true;
 };
+
+// Anchors the element's centre at (left, top).
+inline void centreAt(UiElement& element, UiLength left, UiLength top) {
+    element.left = left;
+    element.top = top;
+    element.xAlign = HorizontalAlignment::Center;
+    element.yAlign = VerticalAlignment::Center;
+    element.layoutDirty = true;
+}
 
 } // namespace OrbEngine

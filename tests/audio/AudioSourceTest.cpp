@@ -319,3 +319,37 @@ TEST_F(AudioSourceFixture, OpensTheNullOutputAndLogsIt) {
 }
 
 } // namespace
+
+// Music and effects each follow their own volume under the master: a source's gain is its volume
+// times its group's, and follows a change at its next update.
+TEST_F(AudioSourceFixture, MusicAndEffectsFollowTheirGroupsVolume) {
+    AudioSettings settings;
+    settings.musicVolume = 0.5f;
+    ASSERT_TRUE(audio().open(settings));
+    OrbTest::LogCapture log;
+    auto scene = sceneWith(
+        entityXml(
+            R"(id="music")",
+            R"(<AudioSourceComponent asset-file="sounds/tone.wav" volume="0.8" group="music" loop="true"/>)") +
+        entityXml(R"(id="shot")",
+                  R"(<AudioSourceComponent asset-file="sounds/tone.wav" volume="0.8" loop="true"/>)") +
+        entityXml(R"(id="odd")", R"(<AudioSourceComponent asset-file="sounds/tone.wav" group="speech"/>)"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(
+        log.lines()[0].find("<AudioSourceComponent> of entity 4 group \"speech\": not music or effects; "
+                            "using effects"),
+        std::string::npos)
+        << log.lines()[0];
+    scene->update(Timestep(0.0f));
+    const auto gain = [&](const char* id) {
+        return audio().voiceGain(scene->get<AudioSourceComponent>(scene->findEntity(id)).voice);
+    };
+    EXPECT_FLOAT_EQ(gain("music"), 0.4f);
+    EXPECT_FLOAT_EQ(gain("shot"), 0.8f);
+    audio().setGroupVolume(SoundGroup::Music, 0.25f);
+    audio().setGroupVolume(SoundGroup::Effects, 2.0f); // clamped
+    scene->update(Timestep(0.0f));
+    EXPECT_FLOAT_EQ(gain("music"), 0.2f);
+    EXPECT_FLOAT_EQ(gain("shot"), 0.8f);
+    EXPECT_FLOAT_EQ(audio().groupVolume(SoundGroup::Effects), 1.0f);
+}

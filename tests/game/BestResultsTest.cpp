@@ -13,15 +13,11 @@
 #include "game/PlayerFolder.h"
 #include "tests/game/GameFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempFile.h"
 
 using namespace OrbEngine;
 
 namespace {
-
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A player's folder of its own for each test; no folder again afterwards.
 class BestResultsTest : public ::testing::Test {
@@ -105,7 +101,7 @@ TEST_F(BestResultsTest, ADamagedFileIsReportedAndReplacedOnlyByABetterRound) {
         ASSERT_EQ(log.lines().size(), 1u) << d.text;
         EXPECT_EQ(log.lines()[0], "[error]: Best results: '" + file().string() + "' " + d.problem +
                                       "; it counts as no results");
-        EXPECT_EQ(readAll(file()), d.text) << "left as it was";
+        EXPECT_EQ(OrbTest::readFile(file()), d.text) << "left as it was";
     }
     Game::recordRound({false, 30.0f, 2});
     EXPECT_EQ(Game::loadBestResults(file().string()).mostCoins, 2u) << "a better round replaces it";

@@ -94,6 +94,10 @@ void GameFixture::moveMouse(float x, float y) {
     app->window->onCursorPos(x, y);
 }
 
+glm::vec2 centreOf(const OrbEngine::UiRect& rect) {
+    return {(rect.bounds.x + rect.bounds.z) / 2, (rect.bounds.y + rect.bounds.w) / 2};
+}
+
 void GameFixture::pad(const OrbEngine::GamepadState& state) {
     app->window->setGamepad(state);
 }

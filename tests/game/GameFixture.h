@@ -11,8 +11,12 @@
 #include "engine/app/Application.h"
 #include "engine/platform/Gamepad.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UiRect.h"
 
 namespace OrbTest {
+
+// The centre of a UI rectangle as laid out at its canvas's last update, in window pixels.
+glm::vec2 centreOf(const OrbEngine::UiRect& rect);
 
 class GameFixture {
 public:

@@ -22,11 +22,6 @@
 using namespace OrbEngine;
 
 namespace {
-// The centre of a rectangle's hit box.
-glm::vec2 centreOf(const UiRect& rect) {
-    return {(rect.bounds.x + rect.bounds.z) / 2, (rect.bounds.y + rect.bounds.w) / 2};
-}
-
 struct StartScreen : ::testing::Test {
     OrbTest::GameFixture game{"scenes/start_scene.xml", 640, 360};
     UiCanvasComponent& canvas() {
@@ -37,7 +32,7 @@ struct StartScreen : ::testing::Test {
 } // namespace
 
 TEST_F(StartScreen, HoverHighlightsTheButtonUnderThePointer) {
-    const glm::vec2 play = centreOf(button("playButton"));
+    const glm::vec2 play = OrbTest::centreOf(button("playButton"));
     game.moveMouse(play.x, play.y);
     EXPECT_EQ(button("playButton").lineWidth, 5.0f);
     EXPECT_EQ(canvas().get<UiText>("playText")->color, glm::vec4(0.8f, 0, 0, 1));
@@ -48,7 +43,7 @@ TEST_F(StartScreen, HoverHighlightsTheButtonUnderThePointer) {
 }
 
 TEST_F(StartScreen, ControlsOverlayAndItsClosingClick) {
-    const glm::vec2 controls = centreOf(button("controlsButton"));
+    const glm::vec2 controls = OrbTest::centreOf(button("controlsButton"));
     game.click(controls.x, controls.y);
     EXPECT_TRUE(canvas().contains("controlsOverlay"));
     EXPECT_TRUE(canvas().contains("controlsImage"));
@@ -56,7 +51,7 @@ TEST_F(StartScreen, ControlsOverlayAndItsClosingClick) {
     EXPECT_TRUE(canvas().get<UiRect>("controlsImage")->texture->loaded);
     game.frames(2);
     // With the overlay open, a click on Exit only closes the overlay; the next one exits.
-    const glm::vec2 exit = centreOf(button("exitButton"));
+    const glm::vec2 exit = OrbTest::centreOf(button("exitButton"));
     game.click(exit.x, exit.y);
     EXPECT_FALSE(canvas().contains("controlsOverlay"));
     EXPECT_TRUE(game.app->running);
@@ -81,7 +76,7 @@ TEST_P(ControlsOverlayPicture, HidesTheMenuBehindTheLegend) {
     OrbTest::GameFixture game{"scenes/start_scene.xml", width, height};
     auto& canvas = game.scene().get<UiCanvasComponent>(game.scene().findEntity("canvas"));
     // The pointer rests on CONTROLS: its hover outline and red label are on behind the overlay.
-    const glm::vec2 controls = centreOf(*canvas.get<UiRect>("controlsButton"));
+    const glm::vec2 controls = OrbTest::centreOf(*canvas.get<UiRect>("controlsButton"));
     game.moveMouse(controls.x, controls.y);
     game.click(controls.x, controls.y);
     ASSERT_TRUE(canvas.contains("controlsImage"));
@@ -174,10 +169,10 @@ TEST(MenuScripts, TheScriptMayComeBeforeTheCanvas) {
         </Scene>)"));
     OrbTest::GameFixture game{"test/menu_before_canvas.xml", 640, 360};
     auto& canvas = game.scene().get<UiCanvasComponent>(game.scene().findEntity("canvas"));
-    const glm::vec2 play = centreOf(*canvas.get<UiRect>("playButton"));
+    const glm::vec2 play = OrbTest::centreOf(*canvas.get<UiRect>("playButton"));
     game.moveMouse(play.x, play.y);
     EXPECT_EQ(canvas.get<UiRect>("playButton")->lineWidth, 5.0f);
-    const glm::vec2 exit = centreOf(*canvas.get<UiRect>("exitButton"));
+    const glm::vec2 exit = OrbTest::centreOf(*canvas.get<UiRect>("exitButton"));
     game.click(exit.x, exit.y);
     EXPECT_FALSE(game.app->running);
 }
@@ -186,8 +181,8 @@ TEST(EndScreens, AgainAndExit) {
     for (const char* screen : {"scenes/win_scene.xml", "scenes/lost_scene.xml"}) {
         OrbTest::GameFixture game{screen, 640, 360};
         auto& canvas = game.scene().get<UiCanvasComponent>(game.scene().findEntity("canvas"));
-        const glm::vec2 again = centreOf(*canvas.get<UiRect>("againButton"));
-        const glm::vec2 exit = centreOf(*canvas.get<UiRect>("exitButton"));
+        const glm::vec2 again = OrbTest::centreOf(*canvas.get<UiRect>("againButton"));
+        const glm::vec2 exit = OrbTest::centreOf(*canvas.get<UiRect>("exitButton"));
         game.click(exit.x, exit.y);
         EXPECT_FALSE(game.app->running) << screen;
         game.click(again.x, again.y);
@@ -281,7 +276,7 @@ TEST(MenusByKeys, StartScreenFocusControlsLegendAndExit) {
     EXPECT_FALSE(game.app->running);
 
     // The pointer moves the focus too.
-    const glm::vec2 play = centreOf(*canvas.get<UiRect>("playButton"));
+    const glm::vec2 play = OrbTest::centreOf(*canvas.get<UiRect>("playButton"));
     game.moveMouse(play.x, play.y);
     EXPECT_EQ(start->focused(), "play");
 }

@@ -24,19 +24,11 @@
 #include "game/MenuScripts.h"
 #include "game/PauseMenu.h"
 #include "tests/game/GameFixture.h"
+#include "tests/support/TempFile.h"
 
 using namespace OrbEngine;
 
 namespace {
-
-glm::vec2 centreOf(const UiRect& r) {
-    return {(r.bounds.x + r.bounds.z) / 2, (r.bounds.y + r.bounds.w) / 2};
-}
-
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Options : ::testing::Test {
     void SetUp() override {
@@ -68,7 +60,8 @@ TEST_F(Options, KeysChangeTheStartScreensOptionsAtOnceAndEscapeSavesThem) {
     OrbTest::GameFixture game{"scenes/start_scene.xml", 640, 360};
     game.frames(1);
     UiCanvasComponent& ui = canvasOf(game, "canvas");
-    game.click(centreOf(*ui.get<UiRect>("optionsButton")).x, centreOf(*ui.get<UiRect>("optionsButton")).y);
+    game.click(OrbTest::centreOf(*ui.get<UiRect>("optionsButton")).x,
+               OrbTest::centreOf(*ui.get<UiRect>("optionsButton")).y);
     game.frames(1);
     auto* start = game.script<Game::StartScript>("canvas");
     ASSERT_TRUE(start && start->options.isOpen());
@@ -78,6 +71,10 @@ TEST_F(Options, KeysChangeTheStartScreensOptionsAtOnceAndEscapeSavesThem) {
     const float volume = EngineContext::get().audio->masterVolume();
     tap(game, Key::Right); // master volume up a step
     EXPECT_NEAR(EngineContext::get().audio->masterVolume(), volume + 0.05f, 1e-4f) << "heard at once";
+    tap(game, Key::Down); // music volume
+    tap(game, Key::Left);
+    EXPECT_NEAR(EngineContext::get().audio->groupVolume(SoundGroup::Music), 0.95f, 1e-4f);
+    tap(game, Key::Down);
     tap(game, Key::Down);
     tap(game, Key::Down); // invert look
     tap(game, Key::Enter);
@@ -95,7 +92,7 @@ TEST_F(Options, KeysChangeTheStartScreensOptionsAtOnceAndEscapeSavesThem) {
     game.app->drawFrames = false;
     EXPECT_EQ(game.app->renderer->renderWidth, 576u) << "the targets follow at the next frame";
     tap(game, Key::Up);
-    EXPECT_EQ(start->options.focusedRow(), 3);
+    EXPECT_EQ(start->options.focusedRow(), 5);
     tap(game, Key::Escape);
     EXPECT_FALSE(start->options.isOpen());
     EXPECT_FALSE(ui.contains("optPanel"));
@@ -107,6 +104,7 @@ TEST_F(Options, KeysChangeTheStartScreensOptionsAtOnceAndEscapeSavesThem) {
     const EngineSettings engine = readSettings(reader.get());
     EXPECT_NEAR(engine.audio.masterVolume, volume + 0.05f, 1e-4f);
     EXPECT_NEAR(engine.renderScale, 0.9f, 1e-4f);
+    EXPECT_NEAR(engine.audio.musicVolume, 0.95f, 1e-4f);
     EXPECT_EQ(engine.window.title, "ORB Maze") << "what the player never set stays the shipped value";
     const Game::GameSettings game2 = Game::readGameSettings(reader.get());
     EXPECT_TRUE(game2.invertY);
@@ -119,7 +117,7 @@ TEST_F(Options, ThePointerSetsSlidersFlipsSwitchesAndBackSavesOnlyAChange) {
     UiCanvasComponent& ui = canvasOf(game, "canvas");
     auto* start = game.script<Game::StartScript>("canvas");
     const auto clickOn = [&](const char* id) {
-        const glm::vec2 p = centreOf(*ui.get<UiRect>(id));
+        const glm::vec2 p = OrbTest::centreOf(*ui.get<UiRect>(id));
         game.click(p.x, p.y);
         game.frames(1);
     };
@@ -140,7 +138,7 @@ TEST_F(Options, ThePointerSetsSlidersFlipsSwitchesAndBackSavesOnlyAChange) {
     EXPECT_FALSE(game.app->window->vSync);
     EXPECT_EQ(ui.get<UiText>("optVsyncValue")->text, "OFF");
     clickOn("optBackButton");
-    const std::string saved = readAll(savedFile());
+    const std::string saved = OrbTest::readFile(savedFile());
     EXPECT_NE(saved.find("master_volume = 0.00"), std::string::npos) << saved;
     EXPECT_NE(saved.find("v_sync = false"), std::string::npos) << saved;
 }
@@ -152,16 +150,15 @@ TEST_F(Options, ThePauseScreensOptionsWidenTheViewWhilePausedAndEscapeClosesOnly
     auto* pause = game.script<Game::PauseMenu>("pauseMenu");
     ASSERT_TRUE(pause && pause->isPaused());
     UiCanvasComponent& overlay = canvasOf(game, "pauseMenu");
-    const glm::vec2 p = centreOf(*overlay.get<UiRect>("optionsButton"));
+    const glm::vec2 p = OrbTest::centreOf(*overlay.get<UiRect>("optionsButton"));
     game.click(p.x, p.y);
     game.frames(1);
     ASSERT_TRUE(pause->options.isOpen());
 
     const Entity camera = game.scene().getChildren(game.scene().findEntity("player")).front();
     const float before = game.scene().get<CameraComponent>(camera).fov;
-    tap(game, Key::Down);
-    tap(game, Key::Down);
-    tap(game, Key::Down);
+    for (int row = 0; row < 5; ++row) // down to the field of view
+        tap(game, Key::Down);
     tap(game, Key::Right);
     game.frames(1);
     EXPECT_NEAR(game.scene().get<CameraComponent>(camera).fov, before + glm::radians(5.0f), 1e-4f);

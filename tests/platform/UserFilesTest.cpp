@@ -10,6 +10,7 @@
 
 #include "engine/platform/Process.h"
 #include "engine/platform/UserFiles.h"
+#include "tests/support/TempFile.h"
 
 #if !defined(_WIN32)
 #include <csignal>
@@ -19,13 +20,6 @@
 using namespace OrbEngine;
 
 namespace {
-
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class UserFilesTest : public ::testing::Test {
 protected:
@@ -86,9 +80,9 @@ TEST(UserFiles, TheFolderIsUnderAppData) {
 TEST_F(UserFilesTest, ASaveCreatesTheFolderAndReplacesTheWholeFile) {
     const std::filesystem::path path = folder / "orb-maze" / "settings.ini";
     EXPECT_EQ(UserFiles::saveWhole(path.string(), "[game]\nfov = 70\n"), std::nullopt);
-    EXPECT_EQ(readAll(path), "[game]\nfov = 70\n");
+    EXPECT_EQ(OrbTest::readFile(path), "[game]\nfov = 70\n");
     EXPECT_EQ(UserFiles::saveWhole(path.string(), "[game]\n"), std::nullopt);
-    EXPECT_EQ(readAll(path), "[game]\n") << "a shorter file leaves nothing of the longer one";
+    EXPECT_EQ(OrbTest::readFile(path), "[game]\n") << "a shorter file leaves nothing of the longer one";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
                             std::filesystem::directory_iterator()),
               1)
@@ -127,7 +121,7 @@ TEST_F(UserFilesTest, AWriteCutShortKeepsThePreviousFileWhole) {
     ASSERT_TRUE(problem);
     EXPECT_NE(problem->find("cannot save '" + path.string() + "'"), std::string::npos) << *problem;
     EXPECT_NE(problem->find("the previous file is kept"), std::string::npos) << *problem;
-    EXPECT_EQ(readAll(path), previous);
+    EXPECT_EQ(OrbTest::readFile(path), previous);
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".saving"));
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
 
 #include "engine/platform/Process.h"
 
@@ -20,6 +21,11 @@ TempFile::TempFile(const std::string& contents, const std::string& suffix) {
 TempFile::~TempFile() {
     std::error_code ignored;
     std::filesystem::remove(filePath, ignored);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace OrbTest

@@ -1,4 +1,5 @@
-// A file under the system's temporary folder, removed when the object goes.
+// A file under the system's temporary folder, removed when the object goes; and reading a whole
+// file back.
 #pragma once
 
 #include <filesystem>
@@ -15,5 +16,8 @@ public:
 private:
     std::string filePath;
 };
+
+// The whole file as bytes; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
 
 } // namespace OrbTest
