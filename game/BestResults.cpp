@@ -21,10 +21,6 @@ std::optional<RoundResult>& lastRound() {
     return round;
 }
 
-std::string bestFile() {
-    return playerFolder().empty() ? std::string() : playerFolder() + "/best.ini";
-}
-
 // A run without a player's folder keeps its best in memory.
 BestResults& unsavedBest() {
     static BestResults best;
@@ -81,7 +77,7 @@ void saveBestResults(const std::string& path, const BestResults& best) {
 }
 
 BestResults recordRound(const RoundResult& round) {
-    const std::string path = bestFile();
+    const std::string path = playerFile("best.ini");
     BestResults best = path.empty() ? unsavedBest() : loadBestResults(path);
     bool better = false;
     if (round.won && (!best.fastestWin || round.seconds < *best.fastestWin)) {

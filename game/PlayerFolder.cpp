@@ -1,5 +1,6 @@
 #include "game/PlayerFolder.h"
 
+#include <filesystem>
 #include <utility>
 
 namespace Game {
@@ -17,6 +18,12 @@ void setPlayerFolder(std::string folder) {
 
 const std::string& playerFolder() {
     return folderSetting();
+}
+
+std::string playerFile(const char* name) {
+    if (folderSetting().empty())
+        return {};
+    return (std::filesystem::path(folderSetting()) / name).string();
 }
 
 } // namespace Game

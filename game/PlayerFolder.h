@@ -10,5 +10,7 @@ namespace Game {
 
 void setPlayerFolder(std::string folder);
 const std::string& playerFolder();
+// The path of a file in the player's folder, in the system's own form; empty without a folder.
+std::string playerFile(const char* name);
 
 } // namespace Game

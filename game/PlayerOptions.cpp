@@ -76,7 +76,7 @@ std::string optionsFileText(const PlayerOptions& o) {
 void saveOptions(const PlayerOptions& options) {
     if (playerFolder().empty())
         return;
-    if (const auto problem = UserFiles::saveWhole(playerFolder() + "/settings.ini", optionsFileText(options)))
+    if (const auto problem = UserFiles::saveWhole(playerFile("settings.ini"), optionsFileText(options)))
         ORB_ERROR("Options: {0}", *problem);
 }
 

@@ -33,10 +33,8 @@ int main() {
     ORB_INFO("Starting Application");
 
     // The player's saved options and best results ("orb-maze" in the user's configuration folder).
-    const std::string playerFolder = OrbEngine::UserFiles::folder("orb-maze");
-    Game::setPlayerFolder(playerFolder);
-    auto* app = new OrbEngine::Application(
-        "assets/settings.ini", playerFolder.empty() ? std::string() : playerFolder + "/settings.ini");
+    Game::setPlayerFolder(OrbEngine::UserFiles::folder("orb-maze"));
+    auto* app = new OrbEngine::Application("assets/settings.ini", Game::playerFile("settings.ini"));
     Game::registerGameScripts();
     app->init();
 

@@ -93,7 +93,7 @@ TEST_F(BestResultsTest, ADamagedFileIsReportedAndReplacedOnlyByABetterRound) {
     };
     for (const auto& d : damaged) {
         std::filesystem::create_directories(folder);
-        std::ofstream(file()) << d.text;
+        std::ofstream(file(), std::ios::binary) << d.text;
         OrbTest::LogCapture log;
         const Game::BestResults best = Game::recordRound({false, 30.0f, 0}); // beats nothing
         EXPECT_FALSE(best.fastestWin);
