@@ -291,13 +291,16 @@ _orb_build_bullet() {
 # 1.24 names its private fmt library through a generator expression of CMake 3.26 (Debian 12 has
 # 3.25; BUILD_INTERFACE means the same inside the build) and exports CMake targets that would then
 # need that library too: the library, its headers and its openal.pc are installed by hand.
+# 1.19's headers hold tentative definitions of shared tables (`const ALfloat FuMa2N3DScale[...];`),
+# which GCC 10 and later turn into one definition per file unless they go to common storage.
 _orb_build_openal() {
     local src="$1" build="$2" prefix="$3"
     sed -i 's/\$<BUILD_LOCAL_INTERFACE:/$<BUILD_INTERFACE:/' "$src/CMakeLists.txt"
     _orb_cmake "$src" "$build" "$prefix" -DLIBTYPE=STATIC -DALSOFT_INSTALL=OFF -DALSOFT_UTILS=OFF \
         -DALSOFT_EXAMPLES=OFF -DALSOFT_TESTS=OFF -DALSOFT_INSTALL_CONFIG=OFF \
         -DALSOFT_INSTALL_HRTF_DATA=OFF -DALSOFT_INSTALL_AMBDEC_PRESETS=OFF \
-        -DALSOFT_INSTALL_EXAMPLES=OFF -DALSOFT_INSTALL_UTILS=OFF -DALSOFT_NO_CONFIG_UTIL=ON || return 1
+        -DALSOFT_INSTALL_EXAMPLES=OFF -DALSOFT_INSTALL_UTILS=OFF -DALSOFT_NO_CONFIG_UTIL=ON \
+        -DCMAKE_C_FLAGS=-fcommon || return 1
     mkdir -p "$prefix/lib/pkgconfig" "$prefix/include"
     cp "$build/libOpenAL32.a" "$prefix/lib/" &&
         cp -r "$src/include/AL" "$prefix/include/" &&
