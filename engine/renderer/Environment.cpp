@@ -6,6 +6,7 @@
 
 #include <epoxy/gl.h>
 
+#include "assets/engine/shaders/bindings.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/Shader.h"
@@ -30,7 +31,7 @@ GLenum imageFormat(const TextureCube& cube) {
 }
 
 void bindLevel(const TextureCube& cube, GLint level) {
-    glBindImageTexture(1, cube.id, level, GL_TRUE, 0, GL_WRITE_ONLY, imageFormat(cube));
+    glBindImageTexture(ORB_DESTINATION_IMAGE, cube.id, level, GL_TRUE, 0, GL_WRITE_ONLY, imageFormat(cube));
 }
 
 int mipLevelCount(int32_t size) {
@@ -56,8 +57,9 @@ void generateCubeMipmaps(const TextureCube& cube) {
     glUseProgram(downsample->program);
     for (int level = 1; level < mipLevelCount(cube.width); ++level) {
         const GLuint size = static_cast<GLuint>(std::max(cube.width >> level, 1));
-        glBindImageTexture(0, cube.id, level - 1, GL_TRUE, 0, GL_READ_ONLY, imageFormat(cube));
-        glBindImageTexture(1, cube.id, level, GL_TRUE, 0, GL_WRITE_ONLY, imageFormat(cube));
+        glBindImageTexture(ORB_SOURCE_IMAGE, cube.id, level - 1, GL_TRUE, 0, GL_READ_ONLY, imageFormat(cube));
+        glBindImageTexture(ORB_DESTINATION_IMAGE, cube.id, level, GL_TRUE, 0, GL_WRITE_ONLY,
+                           imageFormat(cube));
         glDispatchCompute((size + 7) / 8, (size + 7) / 8, 6);
         glMemoryBarrier(GL_ALL_BARRIER_BITS);
     }
@@ -109,7 +111,7 @@ EnvironmentMaps createEnvironmentMaps(const std::string& path, std::string* prob
                                                      TextureFilter::Linear);
     ComputeShader* toCube = resources.get<ComputeShader>("sphereToCube");
     glUseProgram(toCube->program);
-    glBindTextureUnit(0, image->id);
+    glBindTextureUnit(ORB_SOURCE_UNIT, image->id);
     bindLevel(*environment, 0);
     glDispatchCompute(32, 32, 6);
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
@@ -130,7 +132,7 @@ EnvironmentMaps createEnvironmentMaps(const std::string& path, std::string* prob
     allocateMipLevels(*scratch);
     ComputeShader* prefilter = resources.get<ComputeShader>("prefilterMap");
     glUseProgram(prefilter->program);
-    glBindTextureUnit(0, environment->id);
+    glBindTextureUnit(ORB_SOURCE_UNIT, environment->id);
     const GLint roughness = prefilter->uniformLocation("u_Roughness");
     std::vector<double> levelMilliseconds(1, 0.0);
     for (int level = 1; level < levels; ++level) {
@@ -156,7 +158,7 @@ EnvironmentMaps createEnvironmentMaps(const std::string& path, std::string* prob
                                                     TextureFilter::Linear);
     ComputeShader* convolve = resources.get<ComputeShader>("irradianceMap");
     glUseProgram(convolve->program);
-    glBindTextureUnit(0, prefiltered->id);
+    glBindTextureUnit(ORB_SOURCE_UNIT, prefiltered->id);
     bindLevel(*irradiance, 0);
     glDispatchCompute(IrradianceSize / 2, IrradianceSize / 2, 6);
     glMemoryBarrier(GL_ALL_BARRIER_BITS);

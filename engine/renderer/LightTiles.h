@@ -12,11 +12,12 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "assets/engine/shaders/bindings.h"
 #include "engine/renderer/RenderBlocks.h"
 
 namespace OrbEngine {
 
-inline constexpr int LightTileSize = 32; // pixels; the shaders' LIGHT_TILE_SIZE
+inline constexpr int LightTileSize = ORB_LIGHT_TILE_SIZE; // pixels
 
 struct LightTiles {
     int width = 0; // pixels of the target

@@ -7,6 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <pugixml.hpp>
 
+#include "assets/engine/shaders/bindings.h"
 #include "engine/core/Assets.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
@@ -51,11 +52,11 @@ void fillPbrDefaults(Material& m) {
     m.floats["u_Mat_Roughness"] = 1.0f;
     m.vec3s["u_Mat_Emission"] = glm::vec3(0.0f);
     m.bools["u_Mat_UseNormals"] = false;
-    m.textures["u_Mat_AlbedoTexture"] = {white, 0};
-    m.textures["u_Mat_NormalTexture"] = {white, 1};
-    m.textures["u_Mat_MetalnessTexture"] = {white, 2};
-    m.textures["u_Mat_RoughnessTexture"] = {white, 3};
-    m.textures["u_Mat_EmissionTexture"] = {white, 4};
+    m.textures["u_Mat_AlbedoTexture"] = {white, ORB_ALBEDO_UNIT};
+    m.textures["u_Mat_NormalTexture"] = {white, ORB_NORMAL_UNIT};
+    m.textures["u_Mat_MetalnessTexture"] = {white, ORB_METALNESS_UNIT};
+    m.textures["u_Mat_RoughnessTexture"] = {white, ORB_ROUGHNESS_UNIT};
+    m.textures["u_Mat_EmissionTexture"] = {white, ORB_EMISSION_UNIT};
 }
 
 // The value text of a property element: its own value, else its first text or CDATA child.
@@ -209,26 +210,26 @@ std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& f
     };
     if (!entry.emissionTexture.empty()) {
         const uint32_t id = fileTexture(entry.emissionTexture, true, "EmissionTexture", "white");
-        m->textures["u_Mat_EmissionTexture"] = {id ? id : white, 4};
+        m->textures["u_Mat_EmissionTexture"] = {id ? id : white, ORB_EMISSION_UNIT};
         m->vec3s["u_Mat_Emission"] = glm::vec3(entry.emission);
     } else if (entry.emissionColor) {
-        m->textures["u_Mat_EmissionTexture"] = {white, 4};
+        m->textures["u_Mat_EmissionTexture"] = {white, ORB_EMISSION_UNIT};
         m->vec3s["u_Mat_Emission"] = *entry.emissionColor * entry.emission;
     }
     // A map that did not load is left out: the material's own value (times white) is used.
     if (!entry.albedoTexture.empty())
         if (const uint32_t id = fileTexture(entry.albedoTexture, entry.albedoSrgb, "AlbedoTexture", "white"))
-            m->textures["u_Mat_AlbedoTexture"] = {id, 0};
+            m->textures["u_Mat_AlbedoTexture"] = {id, ORB_ALBEDO_UNIT};
     if (!entry.metalnessTexture.empty())
         if (const uint32_t id = fileTexture(entry.metalnessTexture, false, "metalnessTexture", "white"))
-            m->textures["u_Mat_MetalnessTexture"] = {id, 2};
+            m->textures["u_Mat_MetalnessTexture"] = {id, ORB_METALNESS_UNIT};
     if (!entry.roughnessTexture.empty())
         if (const uint32_t id = fileTexture(entry.roughnessTexture, false, "RoughnessTexture", "white"))
-            m->textures["u_Mat_RoughnessTexture"] = {id, 3};
+            m->textures["u_Mat_RoughnessTexture"] = {id, ORB_ROUGHNESS_UNIT};
     if (!entry.normalTexture.empty()) {
         if (const uint32_t id =
                 fileTexture(entry.normalTexture, false, "NormalTexture", "the surface's own normals")) {
-            m->textures["u_Mat_NormalTexture"] = {id, 1};
+            m->textures["u_Mat_NormalTexture"] = {id, ORB_NORMAL_UNIT};
             m->bools["u_Mat_UseNormals"] = entry.userNormals;
         }
     }

@@ -7,6 +7,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
+#include "assets/engine/shaders/bindings.h"
+
 namespace OrbEngine {
 
 struct CameraDataBlock {
@@ -37,8 +39,8 @@ struct SpotLightEntry {
 };
 static_assert(sizeof(SpotLightEntry) == 80);
 
-inline constexpr int MaxPointLights = 100;
-inline constexpr int MaxSpotLights = 100;
+inline constexpr int MaxPointLights = ORB_MAX_POINT_LIGHTS;
+inline constexpr int MaxSpotLights = ORB_MAX_SPOT_LIGHTS;
 
 struct LightDataBlock {
     glm::vec4 direction;

@@ -6,6 +6,7 @@
 
 #include <epoxy/gl.h>
 
+#include "assets/engine/shaders/bindings.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/platform/GLContext.h"
@@ -383,7 +384,7 @@ void createSharedObjects() {
         ORB_ERROR("BRDF lookup image '{0}' could not be loaded; reflections will be dark", brdfPath);
 
     glCreateBuffers(1, &shared->instanceBuffer);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, shared->instanceBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_INSTANCE_BUFFER, shared->instanceBuffer);
 }
 
 void releaseSharedObjects() {

@@ -8,6 +8,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "assets/engine/shaders/bindings.h"
 #include "engine/renderer/MeshGeometry.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
@@ -72,8 +73,8 @@ Renderer::Renderer(uint32_t w, uint32_t h, float scale, int32_t shadowMapResolut
     for (GLuint unit = 0; unit < 16; ++unit)
         glBindTextureUnit(unit, RenderCommand::whiteTexture());
     const GLuint pbr = ResourceManager::current().get<Shader>("pbr")->program;
-    cameraBuffer = std::make_unique<UniformBuffer>(pbr, "CameraData", 0);
-    lightBuffer = std::make_unique<UniformBuffer>(pbr, "LightData", 1);
+    cameraBuffer = std::make_unique<UniformBuffer>(pbr, "CameraData", ORB_CAMERA_BLOCK);
+    lightBuffer = std::make_unique<UniformBuffer>(pbr, "LightData", ORB_LIGHT_BLOCK);
 }
 
 Renderer::~Renderer() = default;

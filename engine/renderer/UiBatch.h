@@ -9,6 +9,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "assets/engine/shaders/bindings.h"
+
 namespace OrbEngine {
 
 struct CircleVertex {
@@ -39,8 +41,8 @@ struct TextVertex {
 static_assert(sizeof(TextVertex) == 36);
 
 inline constexpr uint32_t MaxUiIndicesPerKind = 30000; // 5000 quads
-inline constexpr uint32_t MaxUiTextures = 15;
-inline constexpr uint32_t MaxUiFonts = 3;
+inline constexpr uint32_t MaxUiTextures = ORB_UI_TEXTURE_UNITS;
+inline constexpr uint32_t MaxUiFonts = ORB_UI_FONT_UNITS;
 
 struct UiBatch {
     std::vector<CircleVertex> circleVertices;

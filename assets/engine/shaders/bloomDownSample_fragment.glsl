@@ -1,4 +1,5 @@
 #version 450 core
+#include "bindings.h"
 #include "common.glsl"
 
 // 13-tap down-sampling filter; the first pass keeps only what is brighter than the camera's
@@ -6,7 +7,7 @@
 in vec2 v_TexCoord;
 layout(location = 0) out vec4 o_Color;
 
-layout(binding = 0) uniform sampler2D u_Source;
+layout(binding = ORB_SOURCE_UNIT) uniform sampler2D u_Source;
 uniform int u_UseThreshold;
 
 vec3 thresholded(vec3 c) {

@@ -1,10 +1,11 @@
 #version 450 core
+#include "bindings.h"
 
 // 3x3 tent up-sampling; the pass adds the result onto the next larger level.
 in vec2 v_TexCoord;
 layout(location = 0) out vec4 o_Color;
 
-layout(binding = 0) uniform sampler2D u_Source;
+layout(binding = ORB_SOURCE_UNIT) uniform sampler2D u_Source;
 
 void main() {
     vec2 t = 1.0 / vec2(textureSize(u_Source, 0));

@@ -1,6 +1,6 @@
 // Blocks and buffers shared by the engine's programs. The layouts match the engine's std140
 // structs byte for byte; bindings are fixed here, never assigned through the API.
-layout(std140, binding = 0) uniform CameraData {
+layout(std140, binding = ORB_CAMERA_BLOCK) uniform CameraData {
     mat4 u_ViewProjection;
     mat4 u_Projection;
     mat4 u_View;
@@ -35,18 +35,18 @@ struct SpotLight {
     float unused2;
 };
 
-layout(std140, binding = 1) uniform LightData {
+layout(std140, binding = ORB_LIGHT_BLOCK) uniform LightData {
     vec4 u_DirLightDirection; // towards the light
     vec4 u_DirLightColor;
     float u_DirLightIntensity;
     int u_PointLightCount;
     int u_SpotLightCount;
     float u_LightUnused;
-    PointLight u_PointLights[100];
-    SpotLight u_SpotLights[100];
+    PointLight u_PointLights[ORB_MAX_POINT_LIGHTS];
+    SpotLight u_SpotLights[ORB_MAX_SPOT_LIGHTS];
 };
 
-layout(std140, binding = 2) uniform DirShadowData {
+layout(std140, binding = ORB_SHADOW_BLOCK) uniform DirShadowData {
     mat4 u_LightSpace[4];
     vec4 u_CascadeFar;
 };

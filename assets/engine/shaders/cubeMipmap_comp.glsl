@@ -1,11 +1,12 @@
 #version 450 core
+#include "bindings.h"
 
 // One mip level of a cube map from the level above it: the average of each 2x2 block (what
 // glGenerateMipmap computes, without llvmpipe's slow path for float cube maps).
 layout(local_size_x = 8, local_size_y = 8) in;
 
-layout(binding = 0, rgba32f) uniform readonly imageCube u_Source;
-layout(binding = 1, rgba32f) uniform writeonly imageCube u_Destination;
+layout(binding = ORB_SOURCE_IMAGE, rgba32f) uniform readonly imageCube u_Source;
+layout(binding = ORB_DESTINATION_IMAGE, rgba32f) uniform writeonly imageCube u_Destination;
 
 void main() {
     ivec2 size = imageSize(u_Destination);

@@ -1,5 +1,5 @@
 // Model matrices of the instanced draw in progress, indexed by gl_InstanceID.
-layout(std430, binding = 0) readonly buffer InstanceData {
+layout(std430, binding = ORB_INSTANCE_BUFFER) readonly buffer InstanceData {
     mat4 u_Models[];
 };
 

@@ -1,11 +1,12 @@
 #version 450 core
+#include "bindings.h"
 
 // Diffuse irradiance: the cosine-weighted hemisphere around each texel's direction, read from
 // a well-blurred level of the prefiltered environment.
 layout(local_size_x = 2, local_size_y = 2) in;
 
-layout(binding = 0) uniform samplerCube u_Prefiltered;
-layout(binding = 1, rgba32f) uniform writeonly imageCube u_Irradiance;
+layout(binding = ORB_SOURCE_UNIT) uniform samplerCube u_Prefiltered;
+layout(binding = ORB_DESTINATION_IMAGE, rgba32f) uniform writeonly imageCube u_Irradiance;
 
 #include "cube_faces.glsl"
 

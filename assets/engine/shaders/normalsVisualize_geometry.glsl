@@ -1,4 +1,5 @@
 #version 450 core
+#include "bindings.h"
 #include "common.glsl"
 
 // Each vertex normal becomes a short line starting at the vertex.

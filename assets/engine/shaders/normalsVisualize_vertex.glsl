@@ -1,4 +1,5 @@
 #version 450 core
+#include "bindings.h"
 #include "instances.glsl"
 #include "mesh_input.glsl"
 

@@ -1,4 +1,5 @@
 #version 450 core
+#include "bindings.h"
 #include "common.glsl"
 
 // Cook-Torrance GGX with a directional light (cascaded shadows, filtered PCF), point and spot
@@ -22,37 +23,36 @@ uniform vec3 u_Mat_Emission;
 uniform bool u_Mat_UseNormals;
 uniform float u_EnvironmentIntensity;
 
-layout(binding = 0) uniform sampler2D u_Mat_AlbedoTexture;
-layout(binding = 1) uniform sampler2D u_Mat_NormalTexture;
-layout(binding = 2) uniform sampler2D u_Mat_MetalnessTexture;
-layout(binding = 3) uniform sampler2D u_Mat_RoughnessTexture;
-layout(binding = 4) uniform sampler2D u_Mat_EmissionTexture;
-layout(binding = 5) uniform samplerCube u_IrradianceMap;
-layout(binding = 6) uniform samplerCube u_PrefilterMap;
-layout(binding = 7) uniform sampler2D u_BrdfLut;
-layout(binding = 8) uniform sampler2DArrayShadow u_ShadowMap; // compared through the renderer's sampler
+layout(binding = ORB_ALBEDO_UNIT) uniform sampler2D u_Mat_AlbedoTexture;
+layout(binding = ORB_NORMAL_UNIT) uniform sampler2D u_Mat_NormalTexture;
+layout(binding = ORB_METALNESS_UNIT) uniform sampler2D u_Mat_MetalnessTexture;
+layout(binding = ORB_ROUGHNESS_UNIT) uniform sampler2D u_Mat_RoughnessTexture;
+layout(binding = ORB_EMISSION_UNIT) uniform sampler2D u_Mat_EmissionTexture;
+layout(binding = ORB_IRRADIANCE_UNIT) uniform samplerCube u_IrradianceMap;
+layout(binding = ORB_PREFILTER_UNIT) uniform samplerCube u_PrefilterMap;
+layout(binding = ORB_BRDF_UNIT) uniform sampler2D u_BrdfLut;
+layout(binding = ORB_SHADOW_MAP_UNIT) uniform sampler2DArrayShadow u_ShadowMap; // compared through the renderer's sampler
 // Per 32x32-pixel tile: the first entry of its lights in u_LightIndices, how many point lights and
 // how many spot lights follow (in that order).
-layout(binding = 9) uniform usampler2D u_LightTiles;
-layout(std430, binding = 6) readonly buffer LightIndices {
+layout(binding = ORB_LIGHT_TILE_UNIT) uniform usampler2D u_LightTiles;
+layout(std430, binding = ORB_LIGHT_INDEX_BUFFER) readonly buffer LightIndices {
     uint u_LightIndices[];
 };
 // This frame's point and spot lights packed for the lighting loop (the renderer fills it from the
 // light block): a light is read with a few vector loads, and its cone's cosines come ready.
-layout(std430, binding = 5) readonly buffer LightList {
-    vec4 u_PointSpheres[100]; // position, radius
-    vec4 u_PointColors[100];  // colour times intensity, falloff
-    vec4 u_SpotSpheres[100];  // position, radius
-    vec4 u_SpotColors[100];   // colour times intensity, falloff
-    vec4 u_SpotCones[100];    // unit direction, cosine of the outer angle
-    float u_SpotInnerCosines[100];
+layout(std430, binding = ORB_LIGHT_LIST_BUFFER) readonly buffer LightList {
+    vec4 u_PointSpheres[ORB_MAX_POINT_LIGHTS]; // position, radius
+    vec4 u_PointColors[ORB_MAX_POINT_LIGHTS];  // colour times intensity, falloff
+    vec4 u_SpotSpheres[ORB_MAX_SPOT_LIGHTS];  // position, radius
+    vec4 u_SpotColors[ORB_MAX_SPOT_LIGHTS];   // colour times intensity, falloff
+    vec4 u_SpotCones[ORB_MAX_SPOT_LIGHTS];    // unit direction, cosine of the outer angle
+    float u_SpotInnerCosines[ORB_MAX_SPOT_LIGHTS];
 };
 // Bit i set: the material's texture in unit i is more than the default white one. Unset units
 // are not sampled at all (white would change nothing).
 uniform int u_MaterialTextures;
 
 const float PI = 3.14159265359;
-const int LIGHT_TILE_SIZE = 32;
 const float PREFILTER_MAX_LOD = 10.0;
 const float HALF_FLOAT_MAX = 65504.0; // the largest finite value of the lighting target
 
@@ -221,7 +221,7 @@ void main() {
     }
     // One loop per kind of light over the tile's list, tested at the bottom: every pixel of a tile
     // runs the same number of iterations, and none runs a last one only to find the end.
-    uvec4 range = texelFetch(u_LightTiles, ivec2(gl_FragCoord.xy) / LIGHT_TILE_SIZE, 0);
+    uvec4 range = texelFetch(u_LightTiles, ivec2(gl_FragCoord.xy) / ORB_LIGHT_TILE_SIZE, 0);
     uint k = range.x;
     uint pointEnd = range.x + range.y;
     uint spotEnd = pointEnd + range.z;

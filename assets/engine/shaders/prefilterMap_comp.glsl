@@ -1,4 +1,5 @@
 #version 450 core
+#include "bindings.h"
 
 // One mip level of the prefiltered environment: the environment convolved with the GGX lobe of
 // u_Roughness (importance sampled, each sample read from the mip level whose texel matches the
@@ -6,8 +7,8 @@
 // as level 0 instead). Invocations outside the level are skipped.
 layout(local_size_x = 32, local_size_y = 32) in;
 
-layout(binding = 0) uniform samplerCube u_Environment;
-layout(binding = 1, rgba32f) uniform writeonly imageCube u_Level;
+layout(binding = ORB_SOURCE_UNIT) uniform samplerCube u_Environment;
+layout(binding = ORB_DESTINATION_IMAGE, rgba32f) uniform writeonly imageCube u_Level;
 
 uniform float u_Roughness;
 

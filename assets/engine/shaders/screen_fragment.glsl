@@ -1,12 +1,13 @@
 #version 450 core
+#include "bindings.h"
 #include "common.glsl"
 
 // Final composition: scene plus bloom, exposure tone mapping, gamma.
 in vec2 v_TexCoord;
 layout(location = 0) out vec4 o_Color;
 
-layout(binding = 0) uniform sampler2D u_FinalImage;
-layout(binding = 1) uniform sampler2D u_BloomTexture;
+layout(binding = ORB_SOURCE_UNIT) uniform sampler2D u_FinalImage;
+layout(binding = ORB_BLOOM_UNIT) uniform sampler2D u_BloomTexture;
 
 const float BLOOM_STRENGTH = 0.25;
 

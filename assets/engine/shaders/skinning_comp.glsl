@@ -1,4 +1,5 @@
 #version 450 core
+#include "bindings.h"
 
 // Skins one vertex per invocation from the source into the destination vertex buffer.
 layout(local_size_x = 32) in;
@@ -16,10 +17,10 @@ struct BoneInfluence {
     vec4 weights;
 };
 
-layout(std430, binding = 1) readonly buffer Influences { BoneInfluence u_Influences[]; };
-layout(std430, binding = 2) readonly buffer Bones { mat4 u_Bones[]; };
-layout(std430, binding = 3) readonly buffer Source { Vertex u_Source[]; };
-layout(std430, binding = 4) writeonly buffer Destination { Vertex u_Destination[]; };
+layout(std430, binding = ORB_INFLUENCE_BUFFER) readonly buffer Influences { BoneInfluence u_Influences[]; };
+layout(std430, binding = ORB_BONE_BUFFER) readonly buffer Bones { mat4 u_Bones[]; };
+layout(std430, binding = ORB_SOURCE_VERTEX_BUFFER) readonly buffer Source { Vertex u_Source[]; };
+layout(std430, binding = ORB_DESTINATION_VERTEX_BUFFER) writeonly buffer Destination { Vertex u_Destination[]; };
 
 uniform int u_ComponentIndex;
 

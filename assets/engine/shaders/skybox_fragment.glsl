@@ -1,9 +1,10 @@
 #version 450 core
+#include "bindings.h"
 
 in vec3 v_Direction;
 layout(location = 0) out vec4 o_Color;
 
-layout(binding = 0) uniform samplerCube u_Texture;
+layout(binding = ORB_SOURCE_UNIT) uniform samplerCube u_Texture;
 uniform float u_Intensity;
 uniform float u_Lod;
 

@@ -1,11 +1,12 @@
 #version 450 core
+#include "bindings.h"
 
 // Equirectangular image to one level of a cube map; one invocation per texel of a face, the
 // work group's z picks the face.
 layout(local_size_x = 32, local_size_y = 32) in;
 
-layout(binding = 0) uniform sampler2D u_Equirectangular;
-layout(binding = 1, rgba32f) uniform writeonly imageCube u_Cube;
+layout(binding = ORB_SOURCE_UNIT) uniform sampler2D u_Equirectangular;
+layout(binding = ORB_DESTINATION_IMAGE, rgba32f) uniform writeonly imageCube u_Cube;
 
 #include "cube_faces.glsl"
 

@@ -1,4 +1,5 @@
 #version 450 core
+#include "bindings.h"
 #include "ui_textures.glsl"
 
 // A filled disc with an outline of v_LineWidth pixels, edges smoothed over one pixel.

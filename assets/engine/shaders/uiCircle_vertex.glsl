@@ -1,4 +1,5 @@
 #version 450 core
+#include "bindings.h"
 #include "common.glsl"
 
 layout(location = 0) in vec4 a_PositionUv;

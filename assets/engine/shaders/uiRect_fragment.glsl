@@ -1,4 +1,5 @@
 #version 450 core
+#include "bindings.h"
 #include "ui_textures.glsl"
 
 // A filled rectangle with an outline of v_LineWidth pixels along its inner edge.

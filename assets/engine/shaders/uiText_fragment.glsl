@@ -1,4 +1,5 @@
 #version 450 core
+#include "bindings.h"
 
 // Glyph coverage from a font atlas (single channel, glyphs rasterised at 256 px, four mip
 // levels). Small text shrinks many atlas texels into one pixel, so the coverage is averaged over
@@ -14,7 +15,7 @@ flat in int v_FontSlot;
 
 layout(location = 0) out vec4 o_Color;
 
-layout(binding = 0) uniform sampler2D u_Fonts[3];
+layout(binding = 0) uniform sampler2D u_Fonts[ORB_UI_FONT_UNITS];
 
 const float COARSEST_LEVEL = 3.0;
 

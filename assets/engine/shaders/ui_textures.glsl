@@ -1,5 +1,5 @@
 // The batch's textures in units 0 to 14, chosen per element by slot.
-layout(binding = 0) uniform sampler2D u_Textures[15];
+layout(binding = 0) uniform sampler2D u_Textures[ORB_UI_TEXTURE_UNITS];
 
 vec4 sampleSlot(int slot, vec2 uv) {
     switch (slot) {

@@ -1,3 +1,4 @@
+#include "assets/engine/shaders/bindings.h"
 #include "engine/renderer/passes/BloomPass.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ void BloomPass::execute(uint32_t source) {
     };
     retarget(*levels[0]);
     RenderCommand::beginRenderPass(downPass);
-    glBindTextureUnit(0, source);
+    glBindTextureUnit(ORB_SOURCE_UNIT, source);
     const GLint useThreshold = downPass.shader->uniformLocation("u_UseThreshold");
     glUniform1i(useThreshold, 1);
     RenderCommand::drawFullscreenQuad(*empty);
@@ -85,14 +86,14 @@ void BloomPass::execute(uint32_t source) {
     for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
         retarget(*levels[i + 1]);
         RenderCommand::beginRenderPass(downPass);
-        glBindTextureUnit(0, levels[i]->id);
+        glBindTextureUnit(ORB_SOURCE_UNIT, levels[i]->id);
         RenderCommand::drawFullscreenQuad(*empty);
         RenderCommand::endRenderPass();
     }
     for (std::size_t i = levels.size() - 1; i >= 1; --i) {
         retarget(*levels[i - 1]);
         RenderCommand::beginRenderPass(upPass);
-        glBindTextureUnit(0, levels[i]->id);
+        glBindTextureUnit(ORB_SOURCE_UNIT, levels[i]->id);
         RenderCommand::drawFullscreenQuad(*empty);
         RenderCommand::endRenderPass();
     }

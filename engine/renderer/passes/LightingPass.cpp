@@ -5,6 +5,7 @@
 
 #include <epoxy/gl.h>
 
+#include "assets/engine/shaders/bindings.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/platform/GLContext.h"
 #include "engine/renderer/Material.h"
@@ -117,26 +118,26 @@ void LightingPass::execute(const FrameData& frame, const ShadowPass& shadows) {
         tiles.indices.empty() ? &none : tiles.indices.data(), GL_DYNAMIC_DRAW);
 
     RenderCommand::beginRenderPass(pass);
-    glBindTextureUnit(9, tileTexture);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 5, lightListBuffer);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 6, lightIndexBuffer);
+    glBindTextureUnit(ORB_LIGHT_TILE_UNIT, tileTexture);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_LIGHT_LIST_BUFFER, lightListBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_LIGHT_INDEX_BUFFER, lightIndexBuffer);
     const GLint materialTextures = pass.shader->uniformLocation("u_MaterialTextures");
     const uint32_t white = RenderCommand::whiteTexture();
-    glBindTextureUnit(5, frame.irradianceTexture);
-    glBindTextureUnit(6, frame.prefilterTexture);
-    glBindTextureUnit(7, RenderCommand::brdfLookupTexture().id);
+    glBindTextureUnit(ORB_IRRADIANCE_UNIT, frame.irradianceTexture);
+    glBindTextureUnit(ORB_PREFILTER_UNIT, frame.prefilterTexture);
+    glBindTextureUnit(ORB_BRDF_UNIT, RenderCommand::brdfLookupTexture().id);
     glUniform1f(pass.shader->uniformLocation("u_EnvironmentIntensity"), frame.environmentIntensity);
-    glBindTextureUnit(8, shadows.shadowMap);
-    glBindSampler(8, shadows.sampler);
+    glBindTextureUnit(ORB_SHADOW_MAP_UNIT, shadows.shadowMap);
+    glBindSampler(ORB_SHADOW_MAP_UNIT, shadows.sampler);
     for (const auto& [key, command] : frame.opaque.batches) {
         GLint used = 0;
         for (const auto& [sampler, binding] : command.material->textures)
-            if (binding.unit < 5 && binding.texture != white)
+            if (binding.unit < ORB_MATERIAL_UNITS && binding.texture != white)
                 used |= 1 << binding.unit;
         glUniform1i(materialTextures, used);
         RenderCommand::drawBatch(command, frame.opaque.instances.at(key));
     }
-    glBindSampler(8, 0);
+    glBindSampler(ORB_SHADOW_MAP_UNIT, 0);
     RenderCommand::endRenderPass();
 }
 

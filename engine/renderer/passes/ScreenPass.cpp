@@ -1,3 +1,4 @@
+#include "assets/engine/shaders/bindings.h"
 #include "engine/renderer/passes/ScreenPass.h"
 
 #include <epoxy/gl.h>
@@ -55,8 +56,8 @@ void ScreenPass::resize(uint32_t width, uint32_t height, uint32_t renderWidth, u
 }
 
 void ScreenPass::execute(uint32_t scene, uint32_t bloom) {
-    material->textures["u_FinalImage"] = {scene, 0};
-    material->textures["u_BloomTexture"] = {bloom, 1};
+    material->textures["u_FinalImage"] = {scene, ORB_SOURCE_UNIT};
+    material->textures["u_BloomTexture"] = {bloom, ORB_BLOOM_UNIT};
     RenderCommand::beginRenderPass(pass);
     RenderCommand::drawFullscreenQuad(*material);
     RenderCommand::endRenderPass();

@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include "assets/engine/shaders/bindings.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/platform/GLContext.h"
 #include "engine/renderer/FrameData.h"
@@ -46,7 +47,7 @@ ShadowPass::ShadowPass(int32_t texels) : resolution(texels) {
     pass.name = "shadow";
     pass.shader = program;
     pass.clearDepth = true;
-    cascadeBlock = std::make_unique<UniformBuffer>(program->program, "DirShadowData", 2);
+    cascadeBlock = std::make_unique<UniformBuffer>(program->program, "DirShadowData", ORB_SHADOW_BLOCK);
     depthOnly = std::make_unique<Material>("EmptyMaterial");
     // The layers start undefined: clear them in the first frame, shadows or not.
     layersHoldCasters = true;

@@ -1,3 +1,4 @@
+#include "assets/engine/shaders/bindings.h"
 #include "engine/renderer/passes/SkinningPass.h"
 
 #include <epoxy/gl.h>
@@ -38,13 +39,14 @@ void SkinningPass::execute(const std::vector<SkinningJob>& jobs) {
         return;
     ComputeShader* skinning = ResourceManager::current().get<ComputeShader>("skinning");
     glUseProgram(skinning->program);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, boneBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_BONE_BUFFER, boneBuffer);
     const GLint componentIndex = skinning->uniformLocation("u_ComponentIndex");
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const SkinningJob& job = jobs[i];
-        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, job.boneInfluenceBuffer);
-        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, job.sourceVertexBuffer);
-        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 4, job.destinationVertexBuffer);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_INFLUENCE_BUFFER, job.boneInfluenceBuffer);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_SOURCE_VERTEX_BUFFER, job.sourceVertexBuffer);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_DESTINATION_VERTEX_BUFFER,
+                         job.destinationVertexBuffer);
         glUniform1i(componentIndex, static_cast<GLint>(i));
         glDispatchCompute(job.vertexCount / 32 + 1, 1, 1);
     }

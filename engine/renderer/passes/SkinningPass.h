@@ -8,11 +8,13 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "assets/engine/shaders/bindings.h"
+
 namespace OrbEngine {
 
 struct SkinningJob;
 
-inline constexpr uint32_t MaxBones = 100;
+inline constexpr uint32_t MaxBones = ORB_MAX_BONES;
 inline constexpr uint32_t MaxSkinnedMeshes = 512;
 
 class SkinningPass {

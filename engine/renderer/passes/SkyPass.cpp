@@ -1,3 +1,4 @@
+#include "assets/engine/shaders/bindings.h"
 #include "engine/renderer/passes/SkyPass.h"
 
 #include <epoxy/gl.h>
@@ -21,7 +22,7 @@ SkyPass::SkyPass(Framebuffer& target) {
 SkyPass::~SkyPass() = default;
 
 void SkyPass::execute(const FrameData& frame) {
-    material->textures["u_Texture"] = {frame.prefilterTexture, 0};
+    material->textures["u_Texture"] = {frame.prefilterTexture, ORB_SOURCE_UNIT};
     material->floats["u_Intensity"] = frame.environmentIntensity;
     material->floats["u_Lod"] = frame.skyLod;
     RenderCommand::beginRenderPass(pass);
