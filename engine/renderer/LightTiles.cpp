@@ -8,6 +8,25 @@
 
 namespace OrbEngine {
 
+glm::vec4 spotLightBounds(const SpotLightEntry& light) {
+    const glm::vec3 apex(light.position);
+    const glm::vec3 axis(light.direction);
+    const float length = glm::length(axis);
+    const float cosOuter = std::cos(light.outerAngle);
+    if (!(length > 0.0f) || !(cosOuter > 0.0f))
+        return {apex, light.radius};
+    const glm::vec3 direction = axis / length;
+    // Up to 45 degrees the sphere through the apex and the cap's rim is the smallest; beyond, the
+    // one around the rim's circle.
+    constexpr float Cos45 = 0.70710678f;
+    if (cosOuter >= Cos45) {
+        const float along = light.radius / (2.0f * cosOuter);
+        return {apex + direction * along, along};
+    }
+    return {apex + direction * (light.radius * cosOuter),
+            light.radius * std::sqrt(1.0f - cosOuter * cosOuter)};
+}
+
 void LightTiles::resize(int targetWidth, int targetHeight) {
     width = std::max(1, targetWidth);
     height = std::max(1, targetHeight);
@@ -78,8 +97,10 @@ void LightTiles::build(const LightDataBlock& lights, const glm::mat4& viewProjec
     };
     for (int i = 0; i < lights.pointLightCount; ++i)
         mark(lights.pointLights[i].position, lights.pointLights[i].radius, i);
-    for (int i = 0; i < lights.spotLightCount; ++i)
-        mark(lights.spotLights[i].position, lights.spotLights[i].radius, 128 + i);
+    for (int i = 0; i < lights.spotLightCount; ++i) {
+        const glm::vec4 bounds = spotLightBounds(lights.spotLights[i]);
+        mark(bounds, bounds.w, 128 + i);
+    }
 
     indices.clear();
     const std::size_t tiles = static_cast<std::size_t>(tilesX * tilesY);

@@ -1,6 +1,7 @@
-// Which point and spot lights can reach each 32x32-pixel tile of the screen, so the lighting
-// pass shades a pixel with only the lights of its tile instead of every light of the scene.
-// The CPU marks, from each light's bounding sphere projected to the screen, eight 32-bit masks
+// Which point and spot lights can reach each square tile of the screen (ORB_LIGHT_TILE_SIZE
+// pixels), so the lighting pass shades a pixel with only the lights of its tile instead of every
+// light of the scene. The CPU marks, from each light's bounding sphere projected to the screen
+// (a spot light's: the sphere around its cone), eight 32-bit masks
 // per tile (256 bits: bits 0-127 name point lights by index, bits 128-255 spot lights), and turns
 // them into one list of light indices with a range per tile: the shader walks its tile's range
 // in one loop per kind of light, whose trip count is the same for every pixel of the tile.
@@ -18,6 +19,11 @@
 namespace OrbEngine {
 
 inline constexpr int LightTileSize = ORB_LIGHT_TILE_SIZE; // pixels
+
+// The sphere (centre, radius) around what a spot light can reach: the part of its range sphere
+// inside its cone, much smaller than the range sphere for a narrow cone. A light without a
+// direction, or with a cone of 90 degrees or more, reaches its whole range sphere.
+glm::vec4 spotLightBounds(const SpotLightEntry& light);
 
 struct LightTiles {
     int width = 0; // pixels of the target

@@ -125,3 +125,45 @@ TEST(LightTiles, EveryPixelALightCanReachIsInAMarkedTile) {
         EXPECT_EQ(missed, 0) << size.x << "x" << size.y;
     }
 }
+
+// A spot light's tiles come from the sphere around its cone: every point the light reaches
+// (within its range and inside its cone) lies in that sphere, and a narrow cone's sphere is far
+// smaller than the range sphere.
+TEST(LightTiles, TheSphereAroundASpotLightsConeHoldsAllItReaches) {
+    struct Row {
+        float outerDegrees;
+        float largestShare; // of the range radius
+    };
+    const Row rows[] = {{5, 0.51f},  {30, 0.58f}, {44, 0.70f}, {46, 0.72f},
+                        {60, 0.87f}, {89, 1.0f},  {120, 1.0f}};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (const Row& row : rows) {
+        SpotLightEntry light{};
+        light.position = glm::vec4(1, 2, 3, 1);
+        light.direction =
+            glm::vec4(glm::normalize(glm::vec3(0.3f, -1.0f, 0.2f)) * 2.0f, 0); // not unit length
+        light.radius = 5.0f;
+        light.outerAngle = glm::radians(row.outerDegrees);
+        const glm::vec4 bounds = spotLightBounds(light);
+        EXPECT_LE(bounds.w, row.largestShare * light.radius) << row.outerDegrees;
+        const glm::vec3 axis = glm::normalize(glm::vec3(light.direction));
+        int inside = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const glm::vec3 offset = glm::vec3(unit(random), unit(random), unit(random)) * light.radius;
+            const float distance = glm::length(offset);
+            if (distance > light.radius || glm::dot(offset, axis) < distance * std::cos(light.outerAngle))
+                continue;
+            ++inside;
+            EXPECT_LE(glm::distance(glm::vec3(light.position) + offset, glm::vec3(bounds)),
+                      bounds.w * 1.0001f)
+                << row.outerDegrees << " degrees";
+        }
+        EXPECT_GT(inside, 5) << row.outerDegrees;
+    }
+    SpotLightEntry undirected{};
+    undirected.position = glm::vec4(1, 2, 3, 1);
+    undirected.radius = 4.0f;
+    undirected.outerAngle = glm::radians(30.0f);
+    EXPECT_EQ(spotLightBounds(undirected), glm::vec4(1, 2, 3, 4)) << "no direction: the range sphere";
+}

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -678,6 +680,82 @@ TEST_F(RendererTest, PointAndSpotLightsStopAtTheirRangeAndFollowTheCone) {
     EXPECT_LT(between, 0.8f * at({4, 0, 0})) << "between the cones: fading";
     EXPECT_EQ(at({4 + 3 * tan35, 0, 0}), 0.0f) << "outside the outer cone";
     EXPECT_EQ(at({4, 0, -5}), 0.0f) << "a spot light whose range ends above the floor";
+}
+
+// The lighting pass narrows each tile's lights to those whose sphere reaches the depths the tile
+// shows. Lights floating in front of a wall, and lights behind it, take no part; the picture is
+// the same as with every light of the screen lists.
+TEST_F(RendererTest, TheDepthTestKeepsEveryLightThatReachesATileAndDropsTheRest) {
+    std::string entities =
+        cameraAt({0, 2, 10}) +
+        entity("floor", R"(position="0 -0.5 0" rotation="0 0 0" scale="40 1 40")",
+               R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)") +
+        entity("wall", R"(position="0 4 -6" rotation="0 0 0" scale="40 9 1")",
+               R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)") +
+        // Midway between the camera and the wall, high above the floor: reaches nothing drawn.
+        entity("floating", R"(position="0 4 2" rotation="0 0 0" scale="1 1 1")",
+               R"(<PointLightComponent intensity="5" radius="2"/>)") +
+        // Behind the wall.
+        entity("hidden", R"(position="2 2 -10" rotation="0 0 0" scale="1 1 1")",
+               R"(<PointLightComponent intensity="5" radius="3"/>)") +
+        // On the wall, and a spot light on the floor.
+        entity("onWall", R"(position="-3 3 -5" rotation="0 0 0" scale="1 1 1")",
+               R"(<PointLightComponent intensity="5" radius="2"/>)") +
+        entity("spot", R"(position="3 2 0" rotation="0 0 0" scale="1 1 1")",
+               R"(<SpotLightComponent intensity="6" radius="4" inner-angle="20" outer-angle="35"/>)");
+    // Lights of random places and sizes, some touching a surface and some not.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> across(-8.0f, 8.0f), height(0.2f, 6.0f), depth(-9.0f, 6.0f),
+        radius(0.3f, 2.5f);
+    for (int i = 0; i < 40; ++i) {
+        char transform[96], light[96];
+        std::snprintf(transform, sizeof transform, R"(position="%g %g %g" rotation="0 0 0" scale="1 1 1")",
+                      across(random), height(random), depth(random));
+        std::snprintf(light, sizeof light, R"(<PointLightComponent intensity="2" radius="%g"/>)",
+                      radius(random));
+        entities += entity("light" + std::to_string(i), transform, light);
+    }
+    auto scene = OrbTest::sceneFromXml(sceneXml(entities), Width, Height);
+
+    renderer->lighting.depthCulling = false;
+    const OrbTest::Image screenLists = render(*scene);
+    renderer->lighting.depthCulling = true;
+    const OrbTest::Image narrowed = render(*scene);
+    int different = 0, lit = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            different += screenLists.at(x, y) != narrowed.at(x, y);
+            lit += narrowed.luminance(x, y) > 0.05f;
+        }
+    EXPECT_EQ(different, 0);
+    EXPECT_GT(lit, 1000);
+
+    // Which tiles kept which light (point lights by their index in the scene's order).
+    const LightTiles& tiles = renderer->lighting.tiles;
+    std::vector<uint32_t> ranges(tiles.ranges.size());
+    glGetTextureImage(renderer->lighting.depthTileTexture, 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT,
+                      static_cast<GLsizei>(ranges.size() * 4), ranges.data());
+    std::vector<uint32_t> indices(std::max<std::size_t>(tiles.indices.size(), 1));
+    glGetNamedBufferSubData(renderer->lighting.lightIndexBuffer, 0,
+                            static_cast<GLsizeiptr>(indices.size() * 4), indices.data());
+    std::map<uint32_t, int> pointTiles;
+    int spotTiles = 0;
+    std::size_t kept = 0;
+    for (std::size_t tile = 0; tile * 4 < ranges.size(); ++tile) {
+        const uint32_t* range = &ranges[tile * 4];
+        ASSERT_EQ(range[0], tiles.ranges[tile * 4]) << "a tile's lights stay in its own part of the list";
+        ASSERT_LE(range[1], tiles.ranges[tile * 4 + 1]);
+        ASSERT_LE(range[2], tiles.ranges[tile * 4 + 2]);
+        for (uint32_t k = 0; k < range[1]; ++k)
+            ++pointTiles[indices[range[0] + k]];
+        spotTiles += static_cast<int>(range[2]);
+        kept += range[1] + range[2];
+    }
+    EXPECT_EQ(pointTiles.count(0), 0u) << "the floating light";
+    EXPECT_EQ(pointTiles.count(1), 0u) << "the light behind the wall";
+    EXPECT_GT(pointTiles[2], 0) << "the light on the wall";
+    EXPECT_GT(spotTiles, 0);
+    EXPECT_LT(kept, tiles.indices.size() / 2) << "most of the screen lists' entries cannot reach their tile";
 }
 
 TEST_F(RendererTest, CastersFarTowardsTheLightStillCastShadows) {

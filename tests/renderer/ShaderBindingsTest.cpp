@@ -32,6 +32,7 @@ const std::map<std::string, int> storageBindings = {
     {"Destination", ORB_DESTINATION_VERTEX_BUFFER},
     {"LightList", ORB_LIGHT_LIST_BUFFER},
     {"LightIndices", ORB_LIGHT_INDEX_BUFFER},
+    {"ScreenLightIndices", ORB_SCREEN_LIGHT_INDEX_BUFFER},
 };
 const std::map<std::string, int> samplerUnits = {
     {"u_Mat_AlbedoTexture", ORB_ALBEDO_UNIT},
@@ -51,13 +52,15 @@ const std::map<std::string, int> samplerUnits = {
     {"u_Equirectangular", ORB_SOURCE_UNIT},
     {"u_Environment", ORB_SOURCE_UNIT},
     {"u_Prefiltered", ORB_SOURCE_UNIT},
+    {"u_Depth", ORB_SOURCE_UNIT},
+    {"u_ScreenTiles", ORB_SCREEN_TILE_UNIT},
     {"u_Textures[0]", 0},
     {"u_Fonts[0]", 0},
 };
 const std::map<std::string, int> imageUnits = {
     {"u_Source", ORB_SOURCE_IMAGE},          {"u_Destination", ORB_DESTINATION_IMAGE},
     {"u_Cube", ORB_DESTINATION_IMAGE},       {"u_Level", ORB_DESTINATION_IMAGE},
-    {"u_Irradiance", ORB_DESTINATION_IMAGE},
+    {"u_Irradiance", ORB_DESTINATION_IMAGE}, {"u_DepthTiles", ORB_DESTINATION_IMAGE},
 };
 // Arrays of units: how many units they take.
 const std::map<std::string, int> unitArraySizes = {
@@ -66,7 +69,8 @@ const std::map<std::string, int> unitArraySizes = {
 };
 
 bool isImage(GLenum type) {
-    return type == GL_IMAGE_2D || type == GL_IMAGE_CUBE || type == GL_IMAGE_2D_ARRAY;
+    return type == GL_IMAGE_2D || type == GL_IMAGE_CUBE || type == GL_IMAGE_2D_ARRAY ||
+           type == GL_UNSIGNED_INT_IMAGE_2D;
 }
 
 bool isSampler(GLenum type) {

@@ -18,6 +18,7 @@
 #define ORB_DESTINATION_VERTEX_BUFFER 4 // skinning: the skinned vertices
 #define ORB_LIGHT_LIST_BUFFER 5         // lighting: the frame's lights packed for the loop
 #define ORB_LIGHT_INDEX_BUFFER 6        // lighting: each tile's light indices
+#define ORB_SCREEN_LIGHT_INDEX_BUFFER 7 // light culling: each tile's lights found on the CPU
 
 // Texture units of the lighting program.
 #define ORB_ALBEDO_UNIT 0
@@ -34,7 +35,8 @@
 
 // Texture units of the full-screen, sky and compute programs: what they read from.
 #define ORB_SOURCE_UNIT 0
-#define ORB_BLOOM_UNIT 1 // the screen program's bloom result
+#define ORB_BLOOM_UNIT 1       // the screen program's bloom result
+#define ORB_SCREEN_TILE_UNIT 1 // light culling: the tiles' light ranges found on the CPU
 
 // Image units of the compute programs.
 #define ORB_SOURCE_IMAGE 0

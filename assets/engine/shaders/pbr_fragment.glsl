@@ -1,6 +1,7 @@
 #version 450 core
 #include "bindings.h"
 #include "common.glsl"
+#include "lights.glsl"
 
 // Cook-Torrance GGX with a directional light (cascaded shadows, filtered PCF), point and spot
 // lights, image-based lighting from the sky's cube maps and emission.
@@ -37,16 +38,6 @@ layout(binding = ORB_SHADOW_MAP_UNIT) uniform sampler2DArrayShadow u_ShadowMap; 
 layout(binding = ORB_LIGHT_TILE_UNIT) uniform usampler2D u_LightTiles;
 layout(std430, binding = ORB_LIGHT_INDEX_BUFFER) readonly buffer LightIndices {
     uint u_LightIndices[];
-};
-// This frame's point and spot lights packed for the lighting loop (the renderer fills it from the
-// light block): a light is read with a few vector loads, and its cone's cosines come ready.
-layout(std430, binding = ORB_LIGHT_LIST_BUFFER) readonly buffer LightList {
-    vec4 u_PointSpheres[ORB_MAX_POINT_LIGHTS]; // position, radius
-    vec4 u_PointColors[ORB_MAX_POINT_LIGHTS];  // colour times intensity, falloff
-    vec4 u_SpotSpheres[ORB_MAX_SPOT_LIGHTS];  // position, radius
-    vec4 u_SpotColors[ORB_MAX_SPOT_LIGHTS];   // colour times intensity, falloff
-    vec4 u_SpotCones[ORB_MAX_SPOT_LIGHTS];    // unit direction, cosine of the outer angle
-    float u_SpotInnerCosines[ORB_MAX_SPOT_LIGHTS];
 };
 // Bit i set: the material's texture in unit i is more than the default white one. Unset units
 // are not sampled at all (white would change nothing).

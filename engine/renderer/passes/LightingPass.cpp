@@ -37,14 +37,18 @@ LightingPass::LightingPass(uint32_t width, uint32_t height, uint32_t depthTextur
     lightList = std::make_unique<LightList>();
     glCreateBuffers(1, &lightListBuffer);
     glNamedBufferData(lightListBuffer, sizeof(LightList), nullptr, GL_DYNAMIC_DRAW);
+    glCreateBuffers(1, &screenIndexBuffer);
     glCreateBuffers(1, &lightIndexBuffer);
+    culling = ResourceManager::current().get<ComputeShader>("lightCulling");
 }
 
 LightingPass::~LightingPass() {
     if (!GLContext::alive())
         return;
     glDeleteTextures(static_cast<GLsizei>(tileTextures.size()), tileTextures.data());
+    glDeleteTextures(1, &depthTileTexture);
     glDeleteBuffers(1, &lightListBuffer);
+    glDeleteBuffers(1, &screenIndexBuffer);
     glDeleteBuffers(1, &lightIndexBuffer);
 }
 
@@ -70,15 +74,45 @@ void LightingPass::uploadLights(const LightDataBlock& lights) {
 }
 
 void LightingPass::createTileTexture() {
-    if (tileTextures[0])
+    if (tileTextures[0]) {
         glDeleteTextures(static_cast<GLsizei>(tileTextures.size()), tileTextures.data());
+        glDeleteTextures(1, &depthTileTexture);
+    }
     glCreateTextures(GL_TEXTURE_2D, static_cast<GLsizei>(tileTextures.size()), tileTextures.data());
+    glCreateTextures(GL_TEXTURE_2D, 1, &depthTileTexture);
     for (const uint32_t texture : tileTextures) {
         glTextureStorage2D(texture, 1, GL_RGBA32UI, tiles.tilesX, tiles.tilesY);
         // Integer textures are complete only with nearest filtering.
         glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
+    glTextureStorage2D(depthTileTexture, 1, GL_RGBA32UI, tiles.tilesX, tiles.tilesY);
+    glTextureParameteri(depthTileTexture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTextureParameteri(depthTileTexture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void LightingPass::cullByDepth(uint32_t screenTiles) {
+    // The GPU writes at most as many entries as the screen lists hold; the store only grows.
+    const std::size_t entries = std::max<std::size_t>(tiles.indices.size(), 1);
+    if (entries > lightIndexCapacity) {
+        lightIndexCapacity = std::max(entries, lightIndexCapacity * 2);
+        glNamedBufferData(lightIndexBuffer, static_cast<GLsizeiptr>(lightIndexCapacity * sizeof(uint32_t)),
+                          nullptr, GL_DYNAMIC_COPY);
+    }
+    glUseProgram(culling->program);
+    glBindTextureUnit(ORB_SOURCE_UNIT, target->depthTexture);
+    glBindTextureUnit(ORB_SCREEN_TILE_UNIT, screenTiles);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_SCREEN_LIGHT_INDEX_BUFFER, screenIndexBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_LIGHT_INDEX_BUFFER, lightIndexBuffer);
+    glBindImageTexture(ORB_DESTINATION_IMAGE, depthTileTexture, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA32UI);
+    glDispatchCompute(static_cast<GLuint>(tiles.tilesX + 7) / 8, static_cast<GLuint>(tiles.tilesY + 7) / 8,
+                      1);
+    glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
+    // The units held the depth and the screen tiles only for the dispatch.
+    const uint32_t white = RenderCommand::whiteTexture();
+    glBindTextureUnit(ORB_SOURCE_UNIT, white);
+    glBindTextureUnit(ORB_SCREEN_TILE_UNIT, white);
+    glUseProgram(pass.shader->program);
 }
 
 uint32_t LightingPass::colorTexture() const {
@@ -113,14 +147,20 @@ void LightingPass::execute(const FrameData& frame, const ShadowPass& shadows) {
     // one the previous frame may still read).
     static const uint32_t none = 0;
     glNamedBufferData(
-        lightIndexBuffer,
+        screenIndexBuffer,
         static_cast<GLsizeiptr>(std::max<std::size_t>(tiles.indices.size(), 1) * sizeof(uint32_t)),
         tiles.indices.empty() ? &none : tiles.indices.data(), GL_DYNAMIC_DRAW);
 
     RenderCommand::beginRenderPass(pass);
-    glBindTextureUnit(ORB_LIGHT_TILE_UNIT, tileTexture);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_LIGHT_LIST_BUFFER, lightListBuffer);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_LIGHT_INDEX_BUFFER, lightIndexBuffer);
+    if (depthCulling) {
+        cullByDepth(tileTexture);
+        glBindTextureUnit(ORB_LIGHT_TILE_UNIT, depthTileTexture);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_LIGHT_INDEX_BUFFER, lightIndexBuffer);
+    } else {
+        glBindTextureUnit(ORB_LIGHT_TILE_UNIT, tileTexture);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_LIGHT_INDEX_BUFFER, screenIndexBuffer);
+    }
     const GLint materialTextures = pass.shader->uniformLocation("u_MaterialTextures");
     const uint32_t white = RenderCommand::whiteTexture();
     glBindTextureUnit(ORB_IRRADIANCE_UNIT, frame.irradianceTexture);
