@@ -77,6 +77,7 @@ struct FrameData {
     std::array<CascadeVolume, 4> cascades{};
     std::array<float, 4> casterNear{}; // per cascade, the smallest caster depth along the light
     DirShadowDataBlock shadowBlock{};
+    glm::vec4 cascadeTexels{0.0f}; // world units one shadow-map texel spans, per cascade
 
     uint32_t irradianceTexture = 0; // GL names of the sky's cube maps (default black cube without)
     uint32_t prefilterTexture = 0;

@@ -105,13 +105,8 @@ vec3 shade(Surface s, vec3 L, vec3 radiance) {
     return (kD * s.diffuse + specular) * radiance * NdotL;
 }
 
-// Shadow-map texels are this many world units wide in a cascade: read off the scale of its
-// orthographic matrix, whose first row maps the cascade's half-width to 1.
-float cascadeTexelSize(int cascade) {
-    mat4 m = u_LightSpace[cascade];
-    float unitsToNdc = length(vec3(m[0][0], m[1][0], m[2][0]));
-    return 2.0 / (unitsToNdc * float(textureSize(u_ShadowMap, 0).x));
-}
+// World units a shadow-map texel spans in each cascade (the renderer sets them every frame).
+uniform vec4 u_CascadeTexels;
 
 // Lit fraction (0..1) of a surface point in one cascade. The bias is in world units and scales
 // with the cascade's texel size, so shadows meet their casters in every cascade: the point moves
@@ -119,7 +114,7 @@ float cascadeTexelSize(int cascade) {
 // texel spans more depth) and towards the light by one texel, which keeps the 3x3 filter
 // footprint from reaching into the surface itself.
 float cascadeShadow(int cascade, vec3 position, vec3 geometricNormal, vec3 L) {
-    float texel = cascadeTexelSize(cascade);
+    float texel = u_CascadeTexels[cascade];
     float cosine = clamp(dot(geometricNormal, L), 0.0, 1.0);
     float sine = sqrt(1.0 - cosine * cosine);
     vec3 biased = position + geometricNormal * (1.5 * texel * sine) + L * texel;
@@ -138,29 +133,35 @@ float cascadeShadow(int cascade, vec3 position, vec3 geometricNormal, vec3 L) {
     return lit / 4.0;
 }
 
-// The last tenth of every cascade blends into the next one, and the last cascade fades out, so no
-// seam shows where the shadow map's resolution changes or ends.
+// The last tenth of every cascade passes over into the next one, and the last cascade fades out,
+// so no seam shows where the shadow map's resolution changes or ends. Every pixel reads one
+// cascade: inside a band between two cascades a growing share of the pixels, in a 4x4 ordered
+// pattern, reads the next one, which on average is the blend of the two (both hold the same
+// shadows, at two resolutions); the last cascade's shadows fade smoothly to none.
 const float CASCADE_BLEND = 0.1;
 
+float ditherThreshold() {
+    const float order[16] = float[](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0,
+                                    13.0, 5.0);
+    ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+    return (order[p.y * 4 + p.x] + 0.5) / 16.0;
+}
+
 float shadowFactor(vec3 geometricNormal, vec3 L) {
-    int cascade = 4;
-    for (int i = 0; i < 4; ++i) {
-        if (fs_in.viewDepth < u_CascadeFar[i]) {
-            cascade = i;
-            break;
-        }
-    }
-    if (cascade == 4)
+    float depth = fs_in.viewDepth;
+    // The cascades that end before this depth.
+    int cascade = int(dot(step(u_CascadeFar, vec4(depth)), vec4(1.0)));
+    int inside = min(cascade, 3);
+    float start = inside == 0 ? 0.0 : u_CascadeFar[inside - 1];
+    float end = u_CascadeFar[inside];
+    float bandStart = end - CASCADE_BLEND * (end - start);
+    float blend = clamp((depth - bandStart) / (end - bandStart), 0.0, 1.0);
+    if (cascade > 3)
         return 1.0;
-    float start = cascade == 0 ? 0.0 : u_CascadeFar[cascade - 1];
-    float bandStart = u_CascadeFar[cascade] - CASCADE_BLEND * (u_CascadeFar[cascade] - start);
-    float blend = clamp((fs_in.viewDepth - bandStart) / (u_CascadeFar[cascade] - bandStart), 0.0, 1.0);
+    if (cascade < 3 && blend > ditherThreshold())
+        cascade += 1;
     float lit = cascadeShadow(cascade, fs_in.worldPosition, geometricNormal, L);
-    if (blend > 0.0) {
-        float next = cascade < 3 ? cascadeShadow(cascade + 1, fs_in.worldPosition, geometricNormal, L) : 1.0;
-        lit = mix(lit, next, blend);
-    }
-    return lit;
+    return inside == 3 ? mix(lit, 1.0, blend) : lit;
 }
 
 float rangeAttenuation(float distance, float radius, float falloff) {

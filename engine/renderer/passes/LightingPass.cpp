@@ -167,6 +167,7 @@ void LightingPass::execute(const FrameData& frame, const ShadowPass& shadows) {
     glBindTextureUnit(ORB_PREFILTER_UNIT, frame.prefilterTexture);
     glBindTextureUnit(ORB_BRDF_UNIT, RenderCommand::brdfLookupTexture().id);
     glUniform1f(pass.shader->uniformLocation("u_EnvironmentIntensity"), frame.environmentIntensity);
+    glUniform4fv(pass.shader->uniformLocation("u_CascadeTexels"), 1, &frame.cascadeTexels[0]);
     glBindTextureUnit(ORB_SHADOW_MAP_UNIT, shadows.shadowMap);
     glBindSampler(ORB_SHADOW_MAP_UNIT, shadows.sampler);
     for (const auto& [key, command] : frame.opaque.batches) {

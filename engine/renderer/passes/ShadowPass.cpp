@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <epoxy/gl.h>
+#include <glm/geometric.hpp>
 
 #include "assets/engine/shaders/bindings.h"
 #include "engine/core/ResourceManager.h"
@@ -70,6 +71,10 @@ void ShadowPass::execute(FrameData& frame) {
             cascadeMatrix(volume, std::min(frame.casterNear[c], volume.receiverNear) - DepthMargin,
                           volume.receiverFar + DepthMargin, static_cast<float>(resolution));
         frame.shadowBlock.cascadeFar[static_cast<int>(c)] = volume.far;
+        // The matrix's first row maps the cascade's half-width to 1.
+        const glm::mat4& m = frame.shadowBlock.lightSpace[c];
+        const float unitsToNdc = glm::length(glm::vec3(m[0][0], m[1][0], m[2][0]));
+        frame.cascadeTexels[static_cast<int>(c)] = 2.0f / (unitsToNdc * static_cast<float>(resolution));
     }
     cascadeBlock->upload(&frame.shadowBlock, sizeof frame.shadowBlock);
 
