@@ -122,15 +122,19 @@ float cascadeShadow(int cascade, vec3 position, vec3 geometricNormal, vec3 L) {
     vec3 projected = lightSpace.xyz / lightSpace.w * 0.5 + 0.5;
     if (projected.z > 1.0 || any(lessThan(projected.xy, vec2(0.0))) || any(greaterThan(projected.xy, vec2(1.0))))
         return 1.0;
-    // Four filtered comparisons half a texel apart: a 3x3 texel footprint with tent weights.
+    // The two near cascades: four filtered comparisons half a texel apart, a 3x3 texel footprint
+    // with tent weights. The far ones, whose texels are a few pixels at most: one filtered
+    // comparison. A loop tested at the bottom, so a pixel of a far cascade runs one pass only.
     float size = 1.0 / float(textureSize(u_ShadowMap, 0).x);
+    int taps = cascade < 2 ? 4 : 1;
+    float spread = cascade < 2 ? 0.5 * size : 0.0;
     float lit = 0.0;
-    for (int x = 0; x < 2; ++x)
-        for (int y = 0; y < 2; ++y) {
-            vec2 offset = (vec2(x, y) - 0.5) * size;
-            lit += texture(u_ShadowMap, vec4(projected.xy + offset, float(cascade), projected.z));
-        }
-    return lit / 4.0;
+    int tap = 0;
+    do {
+        vec2 offset = (vec2(tap & 1, tap >> 1) * 2.0 - 1.0) * spread;
+        lit += texture(u_ShadowMap, vec4(projected.xy + offset, float(cascade), projected.z));
+    } while (++tap < taps);
+    return lit / float(taps);
 }
 
 // The last tenth of every cascade passes over into the next one, and the last cascade fades out,
