@@ -31,7 +31,6 @@ layout(binding = ORB_ROUGHNESS_UNIT) uniform sampler2D u_Mat_RoughnessTexture;
 layout(binding = ORB_EMISSION_UNIT) uniform sampler2D u_Mat_EmissionTexture;
 layout(binding = ORB_IRRADIANCE_UNIT) uniform samplerCube u_IrradianceMap;
 layout(binding = ORB_PREFILTER_UNIT) uniform samplerCube u_PrefilterMap;
-layout(binding = ORB_BRDF_UNIT) uniform sampler2D u_BrdfLut;
 layout(binding = ORB_SHADOW_MAP_UNIT) uniform sampler2DArrayShadow u_ShadowMap; // compared through the renderer's sampler
 // Per 32x32-pixel tile: the first entry of its lights in u_LightIndices, how many point lights and
 // how many spot lights follow (in that order).
@@ -58,6 +57,17 @@ vec3 fresnelSchlick(float cosTheta, vec3 F0) {
 
 vec3 fresnelSchlickRoughness(float cosTheta, vec3 F0, float roughness) {
     return F0 + (max(vec3(1.0 - roughness), F0) - F0) * pow5(clamp(1.0 - cosTheta, 0.0, 1.0));
+}
+
+// The split-sum environment BRDF (scale and bias of F0) as a fit to the integral, in place of a
+// lookup texture: a texture read costs a software rasteriser more than these few operations.
+// (Karis, "Physically Based Shading on Mobile", 2014, after Lazarov.)
+vec2 environmentBrdf(float NdotV, float roughness) {
+    const vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
+    const vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+    vec4 r = roughness * c0 + c1;
+    float a004 = min(r.x * r.x, exp2(-9.28 * NdotV)) * r.x + r.y;
+    return vec2(-1.04, 1.04) * a004 + r.zw;
 }
 
 // What every light's shading of one surface point shares, worked out once per pixel.
@@ -259,7 +269,7 @@ void main() {
         vec3 diffuse = texture(u_IrradianceMap, N).rgb * albedo;
         vec3 R = reflect(-V, N);
         vec3 prefiltered = textureLod(u_PrefilterMap, R, roughness * PREFILTER_MAX_LOD).rgb;
-        vec2 brdf = texture(u_BrdfLut, vec2(NdotV, roughness)).rg;
+        vec2 brdf = environmentBrdf(NdotV, roughness);
         vec3 specular = prefiltered * (F * brdf.x + brdf.y);
         color += (kD * diffuse + specular) * u_EnvironmentIntensity;
     }

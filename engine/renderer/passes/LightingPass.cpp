@@ -165,7 +165,6 @@ void LightingPass::execute(const FrameData& frame, const ShadowPass& shadows) {
     const uint32_t white = RenderCommand::whiteTexture();
     glBindTextureUnit(ORB_IRRADIANCE_UNIT, frame.irradianceTexture);
     glBindTextureUnit(ORB_PREFILTER_UNIT, frame.prefilterTexture);
-    glBindTextureUnit(ORB_BRDF_UNIT, RenderCommand::brdfLookupTexture().id);
     glUniform1f(pass.shader->uniformLocation("u_EnvironmentIntensity"), frame.environmentIntensity);
     glUniform4fv(pass.shader->uniformLocation("u_CascadeTexels"), 1, &frame.cascadeTexels[0]);
     glBindTextureUnit(ORB_SHADOW_MAP_UNIT, shadows.shadowMap);
