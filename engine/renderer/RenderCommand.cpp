@@ -278,6 +278,14 @@ RenderPass* activePass() {
     return active;
 }
 
+void switchProgram(Shader& program) {
+    requireActivePass();
+    if (active->shader == &program)
+        return;
+    active->shader = &program;
+    glUseProgram(program.program);
+}
+
 void countDraw(uint64_t instances, uint64_t triangles) {
     if (!currentStats)
         return;

@@ -72,6 +72,9 @@ void beginRenderPass(RenderPass& pass);
 // Fatal "There is no active RenderPass!" without an active pass.
 void endRenderPass();
 RenderPass* activePass();
+// Makes `program` (a variant of the active pass's program) current for the rest of the pass:
+// later draws apply their materials to it. Fatal without an active pass.
+void switchProgram(Shader& program);
 
 void drawFullscreenQuad(const Material& material);
 // Applies the material, uploads the instance matrices to storage binding 0 and issues one

@@ -117,7 +117,54 @@ bool expandTracked(StageSource& source, std::string* problem) {
     return true;
 }
 
+// `#define NAME 1` lines for a variant's macros.
+std::string defineLines(const std::vector<std::string>& defines) {
+    std::string lines;
+    for (const std::string& define : defines)
+        lines += "#define " + define + " 1\n";
+    return lines;
+}
+
+// Where a variant's macros go: after the stage's first line, the version line (nothing may come
+// before it).
+std::size_t afterVersionLine(const std::string& text) {
+    const std::size_t end = text.find('\n');
+    return end == std::string::npos ? text.size() : end + 1;
+}
+
+// The names a stage text declares as plain uniforms ("uniform <type> <name>"), block members
+// and the like aside.
+void collectDeclaredUniforms(const std::string& text, std::vector<std::string>& names) {
+    auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    static constexpr std::string_view keyword = "uniform";
+    for (std::size_t at = text.find(keyword); at != std::string::npos; at = text.find(keyword, at + 1)) {
+        const std::size_t end = at + keyword.size();
+        if ((at > 0 && isWord(text[at - 1])) || end >= text.size() || !isSpace(text[end]))
+            continue;
+        std::size_t i = end;
+        while (i < text.size() && isSpace(text[i]))
+            ++i;
+        while (i < text.size() && isWord(text[i])) // the type
+            ++i;
+        while (i < text.size() && isSpace(text[i]))
+            ++i;
+        const std::size_t nameStart = i;
+        while (i < text.size() && isWord(text[i]))
+            ++i;
+        if (i > nameStart && i < text.size() && (text[i] == ';' || text[i] == '[' || isSpace(text[i])))
+            names.push_back(text.substr(nameStart, i - nameStart));
+    }
+}
+
 } // namespace
+
+std::string shaderVariantName(const std::string& files, const std::vector<std::string>& defines) {
+    std::string name = files + ":";
+    for (std::size_t i = 0; i < defines.size(); ++i)
+        name += (i == 0 ? "" : ",") + defines[i];
+    return name;
+}
 
 std::string expandIncludes(const std::string& source) {
     StageSource tracked{source, {{0, "", 1}}};
@@ -131,12 +178,17 @@ std::string loadShaderStage(const std::string& name, const std::string& stage) {
 }
 
 std::optional<StageSource> readStageSource(const std::string& name, const std::string& stage,
-                                           std::string& problem) {
+                                           std::string& problem, const std::vector<std::string>& defines) {
     const std::string file = "shaders/" + name + "_" + stage + ".glsl";
     StageSource source{readShaderFile(name + "_" + stage + ".glsl"), {{0, file, 1}}};
-    if (source.text.empty() || expandTracked(source, &problem))
+    if (source.text.empty())
         return source;
-    return std::nullopt;
+    if (!expandTracked(source, &problem))
+        return std::nullopt;
+    if (!defines.empty())
+        replaceTracked(source, afterVersionLine(source.text), 0, defineLines(defines),
+                       shaderVariantName(name, defines) + " (its macros)");
+    return source;
 }
 
 std::pair<std::string, uint32_t> StageSource::locate(uint32_t line) const {
@@ -213,7 +265,8 @@ int32_t ShaderProgram::uniformLocation(const std::string& uniform) {
     if (auto it = uniformLocations.find(uniform); it != uniformLocations.end())
         return it->second;
     const GLint location = glGetUniformLocation(program, uniform.c_str());
-    if (location == -1) {
+    if (location == -1 &&
+        std::find(declaredUniforms.begin(), declaredUniforms.end(), uniform) == declaredUniforms.end()) {
         ORB_ERROR("Program \"{0}\" has no active uniform \"{1}\"", name, uniform);
         FatalError("Uniform doesn't exist! Uniform:" + uniform);
     }
@@ -405,11 +458,36 @@ void deleteProgramAndStages(GLuint program) {
 
 } // namespace
 
+void ShaderProgram::setName(const std::string& cacheName) {
+    name = cacheName;
+    const std::size_t colon = cacheName.find(':');
+    files = cacheName.substr(0, colon);
+    defines.clear();
+    variant = colon != std::string::npos;
+    if (!variant)
+        return;
+    for (std::size_t start = colon + 1; start <= cacheName.size();) {
+        const std::size_t comma = std::min(cacheName.find(',', start), cacheName.size());
+        if (comma > start)
+            defines.push_back(cacheName.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+std::string ShaderProgram::stageText(const std::string& stage) {
+    std::string text = loadShaderStage(files, stage);
+    if (text.empty() || !variant)
+        return text;
+    text.insert(afterVersionLine(text), defineLines(defines));
+    collectDeclaredUniforms(text, declaredUniforms);
+    return text;
+}
+
 Shader::Shader(const std::string& programName) : ShaderProgram(Kind::Graphics) {
-    name = programName;
-    const std::string vertex = loadShaderStage(programName, "vertex");
-    const std::string fragment = loadShaderStage(programName, "fragment");
-    const std::string geometry = loadShaderStage(programName, "geometry");
+    setName(programName);
+    const std::string vertex = stageText("vertex");
+    const std::string fragment = stageText("fragment");
+    const std::string geometry = stageText("geometry");
     sourceDigest = digestOf({vertex, fragment, geometry});
     program = glCreateProgram();
     if (!vertex.empty())
@@ -422,8 +500,8 @@ Shader::Shader(const std::string& programName) : ShaderProgram(Kind::Graphics) {
 }
 
 ComputeShader::ComputeShader(const std::string& programName) : ShaderProgram(Kind::Compute) {
-    name = programName;
-    const std::string compute = loadShaderStage(programName, "comp");
+    setName(programName);
+    const std::string compute = stageText("comp");
     sourceDigest = digestOf({compute});
     program = glCreateProgram();
     compileAndAttach(GL_COMPUTE_SHADER, compute, "COMPUTE");
@@ -443,7 +521,7 @@ ShaderProgram::ReloadResult ShaderProgram::reload() {
     std::vector<std::string> texts;
     for (const StageKind& stage : stages) {
         std::string problem;
-        std::optional<StageSource> source = readStageSource(name, stage.word, problem);
+        std::optional<StageSource> source = readStageSource(files, stage.word, problem, defines);
         if (!source)
             return fail(problem);
         texts.push_back(source->text);
@@ -480,7 +558,7 @@ ShaderProgram::ReloadResult ShaderProgram::reload() {
         if (!ok) {
             const std::string log = infoLog(stage, false);
             deleteProgramAndStages(rebuilt);
-            const std::string file = "shaders/" + name + "_" + stages[i].word + ".glsl";
+            const std::string file = "shaders/" + files + "_" + stages[i].word + ".glsl";
             return fail(log.empty() ? file + ": does not compile" : mapCompilerLog(log, sources[i]));
         }
     }
@@ -490,21 +568,22 @@ ShaderProgram::ReloadResult ShaderProgram::reload() {
     if (!linked) {
         const std::string log = infoLog(rebuilt, true);
         deleteProgramAndStages(rebuilt);
-        return fail("shaders/" + name + "_*.glsl do not link: " + mapCompilerLog(log, StageSource{}));
+        return fail("shaders/" + files + "_*.glsl do not link: " + mapCompilerLog(log, StageSource{}));
     }
     // The new build must offer everything the old one did (see lostInterface); then the cached
     // locations are looked up again.
     if (const std::string lost = lostInterface(program, rebuilt); !lost.empty()) {
         deleteProgramAndStages(rebuilt);
-        return fail(lost + " in shaders/" + name + "_*.glsl, which the engine relies on");
+        return fail(lost + " in shaders/" + files + "_*.glsl, which the engine relies on");
     }
     std::unordered_map<std::string, int32_t> locations;
     for (const auto& [uniform, location] : uniformLocations) {
         const GLint found = glGetUniformLocation(rebuilt, uniform.c_str());
-        if (found == -1) {
+        // A uniform this variant leaves out stays left out.
+        if (found == -1 && location != -1) {
             deleteProgramAndStages(rebuilt);
             return fail("uniform \"" + uniform +
-                        "\", which the engine sets, is no longer active in shaders/" + name + "_*.glsl");
+                        "\", which the engine sets, is no longer active in shaders/" + files + "_*.glsl");
         }
         locations.emplace(uniform, found);
     }

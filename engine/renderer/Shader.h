@@ -1,10 +1,13 @@
 // GPU programs built from GLSL files under assets/engine/shaders/. A graphics program named N
 // is made of N_vertex.glsl, N_fragment.glsl and, when present, N_geometry.glsl; a compute
 // program of N_comp.glsl. `#include "file"` directives in a stage file are expanded once (the
-// included text is not searched again). Programs are resources of the shader caches and live
-// until process exit; uniform locations are looked up once per name. A reload rebuilds the GL
-// program inside the same object, so pointers to it stay valid; it replaces `program` and the
-// uniform locations (callers look them up through uniformLocation, never keep them across a reload).
+// included text is not searched again). A variant of a program is named "N:A,B": the files of N
+// with `#define A 1` and `#define B 1` after each stage's version line ("N:" has no macros; see
+// shaderVariantName).
+// Programs are resources of the shader caches and live until process exit; uniform locations
+// are looked up once per name. A reload rebuilds the GL program inside the same object, so
+// pointers to it stay valid; it replaces `program` and the uniform locations (callers look them
+// up through uniformLocation, never keep them across a reload).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +36,10 @@ std::string expandIncludes(const std::string& source);
 // when the file is missing.
 std::string loadShaderStage(const std::string& name, const std::string& stage);
 
+// The cache name of the variant of program `files` built with the given macros defined
+// ("pbr:ORB_SHADOWS,...", "pbr:" without any).
+std::string shaderVariantName(const std::string& files, const std::vector<std::string>& defines);
+
 // One stage's text after include expansion, with where each part of it came from, so that
 // compiler messages can name the file and line.
 struct StageSource {
@@ -49,9 +56,10 @@ struct StageSource {
 
 // Reads and expands one stage as loadShaderStage does, without ending the process: a missing or
 // empty include target gives nothing and a `problem` naming the including file and the path.
-// A missing stage file gives an empty text.
+// A missing stage file gives an empty text. `defines` are put after the version line.
 std::optional<StageSource> readStageSource(const std::string& name, const std::string& stage,
-                                           std::string& problem);
+                                           std::string& problem,
+                                           const std::vector<std::string>& defines = {});
 
 // A compiler's or linker's log with each source position ("0:12(5)", "0(12)", "0:12:") replaced by
 // the file and line it stands for, its lines joined by " / " into one line.
@@ -67,7 +75,9 @@ public:
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
     // The location of an active uniform; a uniform the program lacks (also one the compiler
-    // removed because nothing reads it) is fatal ("Uniform doesn't exist! Uniform:<name>").
+    // removed because nothing reads it) is fatal ("Uniform doesn't exist! Uniform:<name>"). A
+    // variant may leave out a uniform its files declare (its macros turn off what reads it): that
+    // one's location is -1, which glUniform* calls ignore.
     int32_t uniformLocation(const std::string& uniform);
 
     enum class ReloadResult { Rebuilt, Unchanged, Failed };
@@ -80,7 +90,10 @@ public:
     // nothing here ends the process. A block the new build no longer reads may go.
     ReloadResult reload();
 
-    std::string name;
+    std::string name;                 // the cache name, a variant's with its macros
+    std::string files;                // N of the stage files N_<stage>.glsl
+    std::vector<std::string> defines; // a variant's macros, in order
+    bool variant = false;             // named "files:..."; may leave out uniforms its files declare
     uint32_t program = 0;
     std::unordered_map<std::string, int32_t> uniformLocations;
     const Kind kind;
@@ -91,6 +104,11 @@ protected:
     // it whether or not it compiled.
     void compileAndAttach(uint32_t type, const std::string& source, const char* label);
     void linkAndCheck();
+    // Splits the cache name into files and defines, and reads the stage text as built.
+    void setName(const std::string& cacheName);
+    std::string stageText(const std::string& stage);
+    // Uniform names the stage texts declare (variants only): what uniformLocation may find inactive.
+    std::vector<std::string> declaredUniforms;
 };
 
 class Shader : public ShaderProgram {

@@ -5,13 +5,24 @@
 
 // Cook-Torrance GGX with a directional light (cascaded shadows, filtered PCF), point and spot
 // lights, image-based lighting from the sky's cube maps and emission.
+//
+// Built in variants (the renderer picks one per material and frame): ORB_ALBEDO_MAP,
+// ORB_NORMAL_MAP, ORB_METALNESS_MAP, ORB_ROUGHNESS_MAP and ORB_EMISSION_MAP read the material's
+// textures, ORB_SKY_LIGHT adds the sky's light, ORB_SHADOWS the directional light's shadows.
+// Without them nothing of theirs is read or interpolated: a branch, even on a uniform, costs a
+// software rasteriser both of its sides.
+#include "pbr_variants.glsl"
 
 in VertexData {
     vec3 worldPosition;
     vec3 normal;
+#ifdef ORB_NORMAL_MAP
     vec3 tangent;
     vec3 bitangent;
+#endif
+#ifdef ORB_TEXTURED
     vec2 texCoord;
+#endif
     float viewDepth;
 } fs_in;
 
@@ -38,9 +49,6 @@ layout(binding = ORB_LIGHT_TILE_UNIT) uniform usampler2D u_LightTiles;
 layout(std430, binding = ORB_LIGHT_INDEX_BUFFER) readonly buffer LightIndices {
     uint u_LightIndices[];
 };
-// Bit i set: the material's texture in unit i is more than the default white one. Unset units
-// are not sampled at all (white would change nothing).
-uniform int u_MaterialTextures;
 
 const float PI = 3.14159265359;
 const float PREFILTER_MAX_LOD = 10.0;
@@ -186,26 +194,31 @@ float rangeAttenuation(float distance, float radius, float falloff) {
 
 void main() {
     vec3 albedo = u_Mat_AlbedoColor;
-    if ((u_MaterialTextures & 1) != 0)
-        albedo *= texture(u_Mat_AlbedoTexture, fs_in.texCoord).rgb;
+#ifdef ORB_ALBEDO_MAP
+    albedo *= texture(u_Mat_AlbedoTexture, fs_in.texCoord).rgb;
+#endif
     float metalness = u_Mat_Metalness;
-    if ((u_MaterialTextures & 4) != 0)
-        metalness *= texture(u_Mat_MetalnessTexture, fs_in.texCoord).r;
+#ifdef ORB_METALNESS_MAP
+    metalness *= texture(u_Mat_MetalnessTexture, fs_in.texCoord).r;
+#endif
     metalness = clamp(metalness, 0.0, 1.0);
     float roughness = u_Mat_Roughness;
-    if ((u_MaterialTextures & 8) != 0)
-        roughness *= texture(u_Mat_RoughnessTexture, fs_in.texCoord).r;
+#ifdef ORB_ROUGHNESS_MAP
+    roughness *= texture(u_Mat_RoughnessTexture, fs_in.texCoord).r;
+#endif
     roughness = clamp(roughness, 0.04, 1.0);
     vec3 emission = u_Mat_Emission;
-    if ((u_MaterialTextures & 16) != 0)
-        emission *= texture(u_Mat_EmissionTexture, fs_in.texCoord).rgb;
+#ifdef ORB_EMISSION_MAP
+    emission *= texture(u_Mat_EmissionTexture, fs_in.texCoord).rgb;
+#endif
 
     vec3 N = normalize(fs_in.normal);
     vec3 V = normalize(u_CameraPosition.xyz - fs_in.worldPosition);
     if (dot(N, V) < 0.0 && !gl_FrontFacing)
         N = -N;
     vec3 geometricNormal = N;
-    if (u_Mat_UseNormals && (u_MaterialTextures & 2) != 0) {
+#ifdef ORB_NORMAL_MAP
+    if (u_Mat_UseNormals) {
         // Fetched before the per-pixel test: implicit derivatives are undefined inside it.
         vec3 sampled = texture(u_Mat_NormalTexture, fs_in.texCoord).rgb * 2.0 - 1.0;
         vec3 T = fs_in.tangent;
@@ -215,6 +228,7 @@ void main() {
             N = normalize(TBN * sampled);
         }
     }
+#endif
     vec3 F0 = mix(vec3(0.04), albedo, metalness);
     Surface surface = surfaceOf(N, V, albedo, metalness, roughness, F0);
 
@@ -222,8 +236,12 @@ void main() {
     if (u_DirLightIntensity > 0.0) {
         vec3 L = normalize(u_DirLightDirection.xyz);
         vec3 radiance = u_DirLightColor.rgb * u_DirLightIntensity;
+#ifdef ORB_SHADOWS
         float visible = dot(N, L) > 0.0 ? shadowFactor(geometricNormal, L) : 0.0;
         color += visible * shade(surface, L, radiance);
+#else
+        color += shade(surface, L, radiance);
+#endif
     }
     // One loop per kind of light over the tile's list, tested at the bottom: every pixel of a tile
     // runs the same number of iterations, and none runs a last one only to find the end.
@@ -261,8 +279,9 @@ void main() {
         } while (++k < spotEnd);
     }
 
-    // Image-based lighting (split sum); nothing to add without a sky.
-    if (u_EnvironmentIntensity > 0.0) {
+    // Image-based lighting (split sum).
+#ifdef ORB_SKY_LIGHT
+    {
         float NdotV = max(dot(N, V), 0.0);
         vec3 F = fresnelSchlickRoughness(NdotV, F0, roughness);
         vec3 kD = (1.0 - F) * (1.0 - metalness);
@@ -273,6 +292,7 @@ void main() {
         vec3 specular = prefiltered * (F * brdf.x + brdf.y);
         color += (kD * diffuse + specular) * u_EnvironmentIntensity;
     }
+#endif
 
     color += emission;
     // The target holds half floats: radiance beyond their range would be stored as inf.

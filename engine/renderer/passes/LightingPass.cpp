@@ -27,7 +27,8 @@ LightingPass::LightingPass(uint32_t width, uint32_t height, uint32_t depthTextur
     spec.existingDepthTexture = depthTexture;
     target = std::make_unique<Framebuffer>(spec);
     pass.name = "lighting";
-    pass.shader = ResourceManager::current().get<Shader>("pbr");
+    plainProgram = ResourceManager::current().get<Shader>("pbr");
+    pass.shader = plainProgram;
     pass.framebuffer = target.get();
     pass.clearColor = true;
     pass.depthWrite = false;
@@ -40,6 +41,41 @@ LightingPass::LightingPass(uint32_t width, uint32_t height, uint32_t depthTextur
     glCreateBuffers(1, &screenIndexBuffer);
     glCreateBuffers(1, &lightIndexBuffer);
     culling = ResourceManager::current().get<ComputeShader>("lightCulling");
+}
+
+uint32_t materialFeatures(const Material& material) {
+    const uint32_t white = RenderCommand::whiteTexture();
+    uint32_t features = 0;
+    for (const auto& [sampler, binding] : material.textures)
+        if (binding.unit < ORB_MATERIAL_UNITS && binding.texture != white)
+            features |= 1u << binding.unit;
+    const auto useNormals = material.bools.find("u_Mat_UseNormals");
+    if (useNormals == material.bools.end() || !useNormals->second)
+        features &= ~static_cast<uint32_t>(NormalMap);
+    return features;
+}
+
+Shader& LightingPass::programFor(uint32_t features, const FrameData& frame) {
+    Shader*& program = variants[features];
+    if (!program) {
+        static constexpr const char* macros[] = {"ORB_ALBEDO_MAP",    "ORB_NORMAL_MAP",   "ORB_METALNESS_MAP",
+                                                 "ORB_ROUGHNESS_MAP", "ORB_EMISSION_MAP", "ORB_SKY_LIGHT",
+                                                 "ORB_SHADOWS"};
+        std::vector<std::string> defines;
+        for (uint32_t bit = 0; bit < std::size(macros); ++bit)
+            if (features & (1u << bit))
+                defines.emplace_back(macros[bit]);
+        program = ResourceManager::current().get<Shader>(shaderVariantName("pbr", defines));
+    }
+    if (variantFrame[features] != frameNumber) {
+        variantFrame[features] = frameNumber;
+        RenderCommand::switchProgram(*program);
+        if (features & SkyLight)
+            glUniform1f(program->uniformLocation("u_EnvironmentIntensity"), frame.environmentIntensity);
+        if (features & Shadows)
+            glUniform4fv(program->uniformLocation("u_CascadeTexels"), 1, &frame.cascadeTexels[0]);
+    }
+    return *program;
 }
 
 LightingPass::~LightingPass() {
@@ -151,6 +187,8 @@ void LightingPass::execute(const FrameData& frame, const ShadowPass& shadows) {
         static_cast<GLsizeiptr>(std::max<std::size_t>(tiles.indices.size(), 1) * sizeof(uint32_t)),
         tiles.indices.empty() ? &none : tiles.indices.data(), GL_DYNAMIC_DRAW);
 
+    ++frameNumber;
+    pass.shader = plainProgram;
     RenderCommand::beginRenderPass(pass);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_LIGHT_LIST_BUFFER, lightListBuffer);
     if (depthCulling) {
@@ -161,20 +199,15 @@ void LightingPass::execute(const FrameData& frame, const ShadowPass& shadows) {
         glBindTextureUnit(ORB_LIGHT_TILE_UNIT, tileTexture);
         glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_LIGHT_INDEX_BUFFER, screenIndexBuffer);
     }
-    const GLint materialTextures = pass.shader->uniformLocation("u_MaterialTextures");
-    const uint32_t white = RenderCommand::whiteTexture();
     glBindTextureUnit(ORB_IRRADIANCE_UNIT, frame.irradianceTexture);
     glBindTextureUnit(ORB_PREFILTER_UNIT, frame.prefilterTexture);
-    glUniform1f(pass.shader->uniformLocation("u_EnvironmentIntensity"), frame.environmentIntensity);
-    glUniform4fv(pass.shader->uniformLocation("u_CascadeTexels"), 1, &frame.cascadeTexels[0]);
     glBindTextureUnit(ORB_SHADOW_MAP_UNIT, shadows.shadowMap);
     glBindSampler(ORB_SHADOW_MAP_UNIT, shadows.sampler);
+    // Without a sky its light adds nothing; without shadows the map holds none.
+    const uint32_t frameFeatures =
+        (frame.environmentIntensity > 0.0f ? SkyLight : 0u) | (frame.shadowsEnabled ? Shadows : 0u);
     for (const auto& [key, command] : frame.opaque.batches) {
-        GLint used = 0;
-        for (const auto& [sampler, binding] : command.material->textures)
-            if (binding.unit < ORB_MATERIAL_UNITS && binding.texture != white)
-                used |= 1 << binding.unit;
-        glUniform1i(materialTextures, used);
+        RenderCommand::switchProgram(programFor(frameFeatures | materialFeatures(*command.material), frame));
         RenderCommand::drawBatch(command, frame.opaque.instances.at(key));
     }
     glBindSampler(ORB_SHADOW_MAP_UNIT, 0);

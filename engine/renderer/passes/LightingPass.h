@@ -24,8 +24,25 @@ namespace OrbEngine {
 
 class ComputeShader;
 class Framebuffer;
+class Material;
+class Shader;
 class ShadowPass;
 struct FrameData;
+
+// What a variant of the lighting program does beyond the plain one: the first five read the
+// material texture of that unit (pbr_fragment.glsl names their macros).
+enum LightingFeature : uint32_t {
+    AlbedoMap = 1u << 0,
+    NormalMap = 1u << 1,
+    MetalnessMap = 1u << 2,
+    RoughnessMap = 1u << 3,
+    EmissionMap = 1u << 4,
+    SkyLight = 1u << 5,
+    Shadows = 1u << 6,
+};
+// The features a material asks for: the textures of its units 0 to 4 that are not the default
+// white one (the normal map only with "u_Mat_UseNormals" set).
+uint32_t materialFeatures(const Material& material);
 
 class LightingPass {
 public:
@@ -66,6 +83,9 @@ private:
 
     // Writes the narrowed ranges into depthTileTexture and the lights kept into lightIndexBuffer.
     void cullByDepth(uint32_t screenTiles);
+    // The lighting program's variant with these features (bits of LightingFeature), built when
+    // first asked for; its per-frame uniforms are set when the frame first uses it.
+    Shader& programFor(uint32_t features, const FrameData& frame);
 
     RenderPass pass;
     // RGBA32UI, one texel per tile (LightTiles::ranges). A ring of three: a frame writes the one the previous
@@ -76,6 +96,10 @@ private:
     uint32_t screenIndexBuffer = 0;     // LightTiles::indices, a new store each frame
     std::size_t lightIndexCapacity = 0; // entries of lightIndexBuffer
     ComputeShader* culling = nullptr;
+    Shader* plainProgram = nullptr;      // "pbr", which the pass is created with
+    std::array<Shader*, 128> variants{}; // by features
+    std::array<uint64_t, 128> variantFrame{};
+    uint64_t frameNumber = 0;
     std::unique_ptr<LightList> lightList;
 };
 
