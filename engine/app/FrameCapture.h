@@ -36,6 +36,7 @@ struct FrameTolerance {
     double changedShare = 0.002; // 0..1 of the pixels
 };
 
+// How a frame differs from its reference (compareFrames).
 struct FrameDifference {
     bool sameSize = false;         // both frames have the same, non-zero size
     double changedShare = 1.0;     // 0..1 of the pixels changed beyond the tolerance's levels
@@ -44,6 +45,7 @@ struct FrameDifference {
     bool matches = false;          // same size and changedShare within the tolerance
 };
 
+// Compares `actual` with `reference` pixel by pixel under the tolerance.
 FrameDifference compareFrames(const RgbImage& reference, const RgbImage& actual,
                               const FrameTolerance& tolerance = {});
 

@@ -11,6 +11,7 @@
 
 namespace OrbEngine {
 
+// One corner of a UI circle's quad.
 struct CircleVertex {
     glm::vec4 positionUv; // x, y in window pixels (origin bottom-left), u, v
     glm::vec4 lineColor;
@@ -21,6 +22,7 @@ struct CircleVertex {
 };
 static_assert(sizeof(CircleVertex) == 60);
 
+// One corner of a UI rectangle's quad; position, colours and texture as for a circle.
 struct RectVertex {
     glm::vec4 positionUv;
     glm::vec4 lineColor;
@@ -31,6 +33,7 @@ struct RectVertex {
 };
 static_assert(sizeof(RectVertex) == 64);
 
+// One corner of a glyph's quad; fontSlot picks the batch's font atlas.
 struct TextVertex {
     glm::vec4 positionUv;
     glm::vec4 color;
@@ -65,6 +68,7 @@ class Renderer;
 // renderer's batch of each element's z-index (Renderer::uiBatch).
 class UiCanvasSource {
 public:
+    // Adds the laid-out elements to the renderer's batches of their z-indices.
     virtual void addToBatches(Renderer& renderer) = 0;
 
 protected:

@@ -85,6 +85,7 @@ private:
 void layoutText(const Font& font, std::string_view text, float pixelSize, bool kerning,
                 std::vector<glm::vec4>& vertices, glm::vec2& extent, uint32_t& indexCount);
 
+// The font cache's loader: the font file fontPath(key).
 template <>
 std::unique_ptr<Font> loadResource<Font>(const std::string& key);
 
