@@ -4,8 +4,8 @@
 // a direction stops the load). One application serves them all; each test loads the course anew.
 //
 // MARBLE_UPDATE_REFERENCE=1 writes the reference instead of comparing (look at it before
-// committing). A frame that does not match is written beside a difference image to MARBLE_OUT
-// (the build folder).
+// committing). A frame that does not match is written beside a difference image to the build
+// folder (MARBLE_OUT_DIR).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -101,8 +101,7 @@ TEST_F(Course, ReferenceFrame) {
     ASSERT_TRUE(readPng(ReferencePath, reference)) << "no reference frame " << ReferencePath;
     const FrameDifference difference = compareFrames(reference, frame);
     if (!difference.matches) {
-        const char* out = std::getenv("MARBLE_OUT");
-        const std::string base = std::string(out ? out : ".") + "/reference";
+        const std::string base = std::string(MARBLE_OUT_DIR) + "/reference";
         writePng(base + ".actual.png", frame);
         if (difference.sameSize)
             writePng(base + ".difference.png", differenceImage(reference, frame));
