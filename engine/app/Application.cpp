@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/app/EngineContext.h"
+#include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/Event.h"
@@ -53,6 +54,9 @@ void Application::init() {
 }
 
 void Application::init(const EngineSettings& values) {
+    // Without its shaders the engine cannot draw a frame: say where it looked, once, up front.
+    if (const std::string problem = engineAssetsProblem(); !problem.empty())
+        FatalError(problem);
     loadedSettings = values;
     debugShowPhysicsColliders = loadedSettings.debugShowPhysicsColliders;
     debugShowNormals = loadedSettings.debugShowNormals;

@@ -30,6 +30,7 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
+    // The application; null before its constructor has finished and after its destructor.
     static Application* get();
 
     // Reads the settings, creates the window, loads the start scene into the pending slot and
@@ -46,6 +47,8 @@ public:
     // reader and the window.
     void shutdown();
 
+    // The window's events: close, resize and the engine's keys (F1, F2, F4 to F6) are handled here; every
+    // other event goes to the active scene's scripts.
     void onEvent(Event& event);
 
     // F4: shows or hides the frame profiler overlay. Shown, the passes are timed with GPU timer

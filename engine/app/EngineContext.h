@@ -19,6 +19,7 @@ class AudioDevice;
 
 class EngineContext {
 public:
+    // The context, created on the first call; lives until process exit.
     static EngineContext& get();
 
     std::unique_ptr<SceneManager> sceneManager;

@@ -19,6 +19,7 @@ namespace OrbEngine {
 
 class MeshVertices;
 
+// The bones of a rigged mesh: names, hierarchy and bind pose, in bone-index order.
 struct Skeleton {
     std::vector<std::string> boneNames;                    // index = bone index
     std::vector<int32_t> parents;                          // -1 for a skeleton root
@@ -34,16 +35,19 @@ struct BoneOffset {
     uint32_t subMeshIndex = 0;
 };
 
+// A position or scale key of an animation channel.
 struct VectorKey {
     float time = 0.0f; // 0..1 of the clip
     glm::vec3 value{0.0f};
 };
 
+// A rotation key of an animation channel; time as in VectorKey.
 struct QuatKey {
     float time = 0.0f;
     glm::quat value{1, 0, 0, 0};
 };
 
+// The keys of one bone in one clip; keys ascend in time, from 0 to 1.
 struct AnimationChannel {
     std::vector<VectorKey> positionKeys;
     std::vector<VectorKey> scaleKeys;
@@ -58,6 +62,7 @@ struct Animation {
 
 // Sampling of one track at normalised time tau (keys ascending, first at 0, last at 1).
 glm::vec3 sampleVectorKeys(const std::vector<VectorKey>& keys, float tau, const glm::vec3& identity);
+// The same for a rotation track (the identity when it has no keys).
 glm::quat sampleQuatKeys(const std::vector<QuatKey>& keys, float tau);
 // Spherical interpolation taking the shorter arc; nearly equal rotations interpolate linearly.
 glm::quat slerpShortest(const glm::quat& a, glm::quat b, float f);

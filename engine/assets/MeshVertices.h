@@ -108,6 +108,7 @@ struct BuiltinMeshName {
     float height = 1.0f; // of the cylindrical middle, world units
     std::string problem; // why an Invalid name is invalid
 };
+// Reads a mesh name; an invalid built-in name gives Kind::Invalid with the problem.
 BuiltinMeshName parseBuiltinMeshName(const std::string& name);
 
 // Built-in meshes. Invalid names (non-numbers, fewer than 3 slices or 2 stacks) are fatal with a
@@ -115,7 +116,9 @@ BuiltinMeshName parseBuiltinMeshName(const std::string& name);
 // stacks (segments and rings) shrink by a third per level, down to 6 around and 4 (2) from pole to
 // pole (to the equator).
 std::unique_ptr<MeshVertices> createCubeMesh();
+// A sphere of unit radius with `slices` around and `stacks` from pole to pole.
 std::unique_ptr<MeshVertices> createSphereMesh(uint32_t slices, uint32_t stacks);
+// A capsule along Y: hemispheres of `radius` on a cylinder `height` long (world units).
 std::unique_ptr<MeshVertices> createCapsuleMesh(float radius, float height);
 // Positions only (w = 1), one sub-mesh over everything, the default material, one root node.
 std::unique_ptr<MeshVertices> createPositionsMesh(const std::vector<glm::vec3>& points,

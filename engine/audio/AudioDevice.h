@@ -35,6 +35,7 @@ class SoundBuffer;
 struct AudioVoice {
     uint32_t source = 0;
     uint32_t generation = 0; // the device opening it belongs to; 0 = none
+    // True while the voice holds a source of some device opening.
     explicit operator bool() const { return generation != 0; }
 };
 
@@ -77,6 +78,7 @@ public:
     // Whether a lost device is waiting to be replaced.
     bool isReconnecting() const { return reconnecting; }
     float reconnectInterval = 1.0f; // seconds between attempts to reopen a lost device
+    // True while a sound device is open (none before open(), after close() and while a lost device is away).
     bool isOpen() const { return al != nullptr; }
     // The generation of the open device, 0 when none is open (one device per process).
     static uint32_t currentGeneration();
@@ -86,10 +88,12 @@ public:
 
     // Linear gain applied to everything, clamped to 0 to 1. Kept while closed.
     void setMasterVolume(float volume);
+    // The master gain, 0 to 1.
     float masterVolume() const { return master; }
     // A group's gain, clamped to 0 to 1, kept while closed. Audio sources follow a change at their
     // next update; one-shot sounds already playing keep the gain they started with.
     void setGroupVolume(SoundGroup group, float volume);
+    // The group's gain, 0 to 1.
     float groupVolume(SoundGroup group) const { return groups[static_cast<std::size_t>(group)]; }
 
     // Where the sounds are heard from: a position and the listener's forward and up directions.
@@ -114,6 +118,7 @@ public:
     // Stops the sounds pauseAll paused instead of resuming them (the game is left from its pause
     // screen) and ends the pause.
     void stopPaused();
+    // True between pauseAll and resumeAll (or stopPaused).
     bool isPaused() const { return paused; }
 
     // Every one-shot request, playable or not, with its sound name (tests and tools listen).
@@ -124,6 +129,7 @@ public:
     AudioVoice createVoice();
     // Stops and frees the voice, and empties it; nothing for a voice of another opening.
     void releaseVoice(AudioVoice& voice);
+    // Whether the voice belongs to the device's present opening (a lost device's voices do not).
     bool isCurrent(const AudioVoice& voice) const;
     // The gain the device plays the voice at (its volume times its group's); 0 for a voice of
     // another opening.

@@ -28,12 +28,15 @@ public:
 
     // Plays from the start (at the scene's next update when the voice does not exist yet).
     void play();
+    // Stops the sound; play() starts it from the beginning again.
     void stop();
     // Holds the sound where it is; resume() continues it. A stopped sound stays stopped.
     void pause();
+    // Continues a paused sound where it was.
     void resume();
     // Playing now, or asked to play at the next update (false without a device).
     bool isPlaying() const;
+    // Paused by pause() and neither resumed nor stopped since.
     bool isPaused() const;
     // Once per frame from the scene: makes the voice when it has none (or lost it with the device:
     // then a sound that was playing plays on where it was), moves it to `position` (world space),

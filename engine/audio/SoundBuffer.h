@@ -28,7 +28,9 @@ public:
     // an empty buffer.
     static std::unique_ptr<SoundBuffer> load(const std::string& path);
 
+    // True for the buffer of a file that did not load: it plays nothing.
     bool empty() const { return samples.empty(); }
+    // Sample frames (one sample per channel each).
     uint64_t frames() const { return channels == 0 ? 0 : samples.size() / channels; }
     float duration() const; // seconds
 

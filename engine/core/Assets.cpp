@@ -16,14 +16,44 @@ std::string withPrefix(std::string_view prefix, std::string_view path) {
     result += path;
     return result;
 }
+
+AssetRoots& roots() {
+    static AssetRoots current;
+    return current;
+}
+
+void endWithSlash(std::string& folder) {
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+}
 } // namespace
 
+void setAssetRoots(AssetRoots newRoots) {
+    endWithSlash(newRoots.engine);
+    endWithSlash(newRoots.game);
+    roots() = std::move(newRoots);
+}
+
+const AssetRoots& assetRoots() {
+    return roots();
+}
+
 std::string gamePath(std::string_view path) {
-    return withPrefix(GameAssetRoot, path);
+    return withPrefix(roots().game, path);
 }
 
 std::string enginePath(std::string_view path) {
-    return withPrefix(EngineAssetRoot, path);
+    return withPrefix(roots().engine, path);
+}
+
+std::string engineAssetsProblem() {
+    std::error_code error;
+    const std::string shaders = enginePath("shaders");
+    if (std::filesystem::is_directory(shaders, error))
+        return {};
+    return "the engine's data folder \"" + roots().engine +
+           "\" has no shaders/ folder (set AssetRoots::engine to the engine's installed data, "
+           "share/OrbEngine/ of its prefix)";
 }
 
 std::string readFile(const std::string& path) {

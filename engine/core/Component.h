@@ -12,7 +12,10 @@ class Scene;
 class Component {
 public:
     virtual ~Component() = default;
+    // Called by no engine code; kept for component types that want a hook of their own.
     virtual void onAttach() {}
+    // Releases what the component holds outside itself (GPU or physics objects, sound voices) when its entity
+    // is destroyed in `scene`; empty by default.
     virtual void onRemove(Scene& scene) { (void)scene; }
 
     Entity entity = NullEntity;

@@ -15,6 +15,7 @@ public:
     // Creates the "ORB" logger on standard output (colours only on a terminal) with the
     // "[%H:%M:%S][%n][%l]: %v" pattern. Calling it again keeps the existing logger.
     static void init();
+    // The "ORB" logger (ORB_INFO, ORB_WARN and ORB_ERROR write to it); init() must have run.
     static const std::shared_ptr<spdlog::logger>& getLogger();
 
 private:
@@ -29,6 +30,7 @@ private:
 // FatalError calls the hook after logging and flushing. A hook that returns lets FatalError end
 // the process as usual. The game and the tools never set one.
 using FatalErrorHook = void (*)(std::string_view message);
+// Installs the hook (null removes it).
 void setFatalErrorHook(FatalErrorHook hook);
 
 // The console's "wait for a key" that FatalError runs before ending the process. The console

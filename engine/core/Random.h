@@ -12,8 +12,10 @@ namespace OrbEngine {
 
 class Random {
 public:
+    // A stream started from `seed`.
     explicit Random(uint64_t seed = 0) { reseed(seed); }
 
+    // Starts the stream anew from `value`.
     void reseed(uint64_t value) {
         seed = value;
         engine.seed(value);

@@ -24,11 +24,13 @@ namespace OrbEngine {
 template <typename T>
 std::unique_ptr<T> loadResource(const std::string& key);
 
+// The type-erased base of every cache, so that the manager can hold caches of any type.
 class IResourceMap {
 public:
     virtual ~IResourceMap() = default;
 };
 
+// The cache of one resource type: each resource owned under its key.
 template <typename T>
 class ResourceMap : public IResourceMap {
 public:
@@ -67,6 +69,7 @@ public:
         return result;
     }
 
+    // Whether key is cached; loads nothing.
     template <typename T>
     bool has(const std::string& key) {
         return getMap<T>()->resources.contains(key);
@@ -79,6 +82,7 @@ public:
         return getMap<T>()->resources.try_emplace(key, std::move(resource)).second;
     }
 
+    // The cache of type T, for callers that walk or fill it themselves; fatal when T has no cache.
     template <typename T>
     std::shared_ptr<ResourceMap<T>> getMap() {
         auto it = maps.find(typeid(T).name());

@@ -24,6 +24,7 @@ struct WindowProps {
     bool vSync = true;
 };
 
+// Every value the settings file sets, with the defaults of a missing key.
 struct EngineSettings {
     bool debugShowPhysicsColliders = false;
     bool debugShowNormals = false;

@@ -25,6 +25,7 @@ public:
     pugi::xml_parse_result parseResult;
 };
 
+// The XML cache's loader: reads and parses the file at the key's path.
 template <>
 std::unique_ptr<XMLFile> loadResource<XMLFile>(const std::string& key);
 

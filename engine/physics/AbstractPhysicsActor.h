@@ -15,6 +15,7 @@ enum class PhysicsActorKind : int {
 class AbstractPhysicsActor {
 public:
     virtual ~AbstractPhysicsActor() = default;
+    // Whether this is a rigid body or a character controller.
     virtual PhysicsActorKind getKind() const = 0;
 
     Entity entity = NullEntity;

@@ -44,6 +44,7 @@ public:
     void jump(float height);
     // Places the controller's centre there at the next update; that step's moves are dropped.
     void teleport(const glm::vec3& position);
+    // Whether the last update ended standing on something.
     bool isGrounded() const { return grounded; }
     glm::vec3 getPosition() const;     // centre
     glm::vec3 getFootPosition() const; // the ground point under the shape

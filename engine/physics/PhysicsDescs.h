@@ -6,6 +6,7 @@
 
 namespace OrbEngine {
 
+// How a rigid body simulates (RigidBodyComponent, PhysicsActor).
 struct RigidBodyDesc {
     bool dynamic = false; // false = static actor
     bool kinematic = false;
@@ -16,6 +17,7 @@ struct RigidBodyDesc {
     bool continuousCollision = false;
 };
 
+// How a character controller moves (CharacterControllerComponent, PhysicsController).
 struct CharacterControllerDesc {
     bool hasGravity = true;
     float stepOffset = 0.0f;     // metres

@@ -17,6 +17,7 @@ inline constexpr const char* PhysicsMaterialsFile = "physics-materials.xml";
 
 class PhysicsMaterial {
 public:
+    // A surface with these frictions (0 and up) and restitution (0 to 1).
     PhysicsMaterial(float staticFriction, float dynamicFriction, float restitution);
 
     float staticFriction = 0.0f;
@@ -30,9 +31,11 @@ public:
 std::unique_ptr<PhysicsMaterial> loadPhysicsMaterial(const std::string& name);
 // The same from a given document (`path` names it in the warning).
 class XMLFile;
+// The same from a given document (`path` names it in messages).
 std::unique_ptr<PhysicsMaterial> loadPhysicsMaterial(const std::string& name, const XMLFile& file,
                                                      const std::string& path);
 
+// The physics-material cache's loader (loadPhysicsMaterial).
 template <>
 std::unique_ptr<PhysicsMaterial> loadResource<PhysicsMaterial>(const std::string& key);
 

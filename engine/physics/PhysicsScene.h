@@ -50,6 +50,7 @@ public:
     RaycastResult raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                           const std::unordered_set<Entity>& ignore = {});
 
+    // The simulation world (for the engine's own layers and tools).
     Sdk::World& getWorld() { return *world; }
 
     // The scene this world belongs to; without one, steps run and report to nobody.

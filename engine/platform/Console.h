@@ -5,8 +5,11 @@
 
 namespace OrbEngine::Console {
 
+// Whether standard input is a terminal (a person could press a key).
 bool stdinIsTerminal();
+// Whether standard output is a terminal (the log is coloured then).
 bool stdoutIsTerminal();
+// Waits for a key when a person is at the console (standard input is a terminal); returns at once otherwise.
 void pause();
 
 } // namespace OrbEngine::Console

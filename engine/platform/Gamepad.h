@@ -24,15 +24,19 @@ inline constexpr int LeftX = 0, LeftY = 1, RightX = 2, RightY = 3, LeftTrigger =
 inline constexpr int AxisCount = 6;
 } // namespace Pad
 
+// One poll of the player's gamepad in the standard mapping: buttons and axes.
 struct GamepadState {
     bool connected = false;
     std::array<bool, Pad::ButtonCount> buttons{};
     std::array<float, Pad::AxisCount> axes{0.0f, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f};
 
+    // The left stick's position, -1 to 1 on each axis (+y down, as the library reports it).
     glm::vec2 leftStick() const { return {axes[Pad::LeftX], axes[Pad::LeftY]}; }
+    // The right stick's position, as leftStick().
     glm::vec2 rightStick() const { return {axes[Pad::RightX], axes[Pad::RightY]}; }
     // A trigger's travel, 0 released to 1 fully pressed.
     float trigger(int axis) const { return (axes[static_cast<std::size_t>(axis)] + 1.0f) * 0.5f; }
+    // Equal when every button and axis is.
     bool operator==(const GamepadState&) const = default;
 };
 

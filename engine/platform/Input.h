@@ -23,11 +23,13 @@ public:
     // True while the key is down (pressed or repeating). Keys outside 32..348 log a library
     // error and are never down.
     static bool isKeyPressed(KeyCode key);
+    // True while the mouse button is down.
     static bool isMouseButtonPressed(MouseCode button);
     // Window coordinates from the top-left corner; the virtual position while Disabled.
     static glm::vec2 getMousePosition();
     // An unknown mode is reported by the library and changes nothing.
     static void setCursorMode(CursorMode mode);
+    // The cursor's mode now.
     static CursorMode getCursorMode();
     // The player's gamepad as of this frame's poll (Gamepad.h); not connected when there is none.
     static const GamepadState& gamepad();

@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include "assets/engine/shaders/bindings.h"
+#include "engine/core/Assets.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/Shader.h"
@@ -92,7 +93,7 @@ EnvironmentMaps createEnvironmentMaps(const std::string& path, std::string* prob
         return {resources.get<TextureCube>(irradianceKey), resources.get<TextureCube>(prefilterKey)};
 
     auto start = std::chrono::steady_clock::now();
-    const std::string imagePath = "assets/game/" + path;
+    const std::string imagePath = assetRoots().game + path; // always prefixed, unlike gamePath
     auto image =
         std::make_unique<Texture2D>(imagePath, false, TextureWrap::Repeat, TextureFilter::Trilinear, 1.0f);
     if (!image->loaded) {

@@ -22,6 +22,7 @@ namespace OrbEngine {
 
 class ShaderProgram;
 
+// A texture a material binds, and the unit it binds it to.
 struct TextureBinding {
     uint32_t texture = 0; // GL texture name
     uint32_t unit = 0;
@@ -29,6 +30,7 @@ struct TextureBinding {
 
 class Material {
 public:
+    // An empty material named `name` (values and textures are added by its loader).
     explicit Material(std::string name);
 
     // Sets every value on `shader` (whose program is current) by uniform name and binds every
@@ -58,6 +60,7 @@ std::unique_ptr<Material> createDefaultPBRMaterial();
 std::unique_ptr<Material> loadMaterial(const std::string& name);
 // The same from a given document (`source` names it in error messages).
 class XMLFile;
+// The same from a given document (`source` names it in error messages).
 std::unique_ptr<Material> loadMaterial(const std::string& name, const XMLFile& file,
                                        const std::string& source);
 
@@ -81,6 +84,7 @@ struct MaterialEntry {
 // Reads the entry, reporting unparseable values as loadMaterial does.
 MaterialEntry readMaterialEntry(const std::string& name, const XMLFile& file, const std::string& source);
 
+// The material cache's loader (loadMaterial).
 template <>
 std::unique_ptr<Material> loadResource<Material>(const std::string& key);
 

@@ -16,6 +16,7 @@ namespace OrbEngine {
 class Material;
 class VertexArray;
 
+// One draw of a mesh: a range of its vertices and indices with one material.
 struct SubMesh {
     uint32_t baseVertex = 0;
     uint32_t baseIndex = 0;
@@ -42,8 +43,11 @@ public:
     std::vector<Material*> materials; // indexed by SubMesh::materialIndex
     uint32_t boneInfluenceBuffer = 0; // GL name of a rigged mesh's bone influences, else 0
 
+    // Vertices of the whole mesh.
     virtual uint32_t vertexCount() const = 0;
+    // Nodes of the mesh's hierarchy (1 for a built-in mesh).
     virtual uint32_t nodeCount() const = 0;
+    // Node `index`, below nodeCount().
     virtual const GeometryNode& node(uint32_t index) const = 0;
     // Bounding sphere (centre xyz, radius w, mesh units) of each sub-mesh.
     virtual const std::vector<glm::vec4>& subMeshBounds() = 0;

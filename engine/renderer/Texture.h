@@ -26,13 +26,16 @@ enum class TextureFormat : int32_t {
 enum class TextureFilter : int32_t { Nearest = 0, Linear = 1, Trilinear = 2 };
 enum class TextureWrap : int32_t { Repeat = 0, ClampToEdge = 1, ClampToBorder = 2 };
 
+// The GL enumerations of a TextureFormat.
 struct TextureFormatInfo {
     uint32_t internalFormat;
     uint32_t clientFormat;
     uint32_t clientType;
 };
+// The GL enumerations of `format`.
 TextureFormatInfo textureFormatInfo(TextureFormat format);
 
+// A 2D texture with its GL object; an image file's is cached under its path.
 class Texture2D {
 public:
     // Loads an image file (path already resolved). 8-bit images become RGB8/RGBA8 (GL_SRGB or
@@ -59,8 +62,10 @@ public:
 // The anisotropic filtering that textures named by materials and models are made with: the
 // settings' anisotropic_filtering, which the application sets at start-up (1, none, until then).
 float materialAnisotropy();
+// Sets the anisotropy for textures made from now on.
 void setMaterialAnisotropy(float level);
 
+// A cube-map texture (sky and environment lighting maps) with its GL object.
 class TextureCube {
 public:
     // An empty cube map with six faces of level 0 allocated; clamp to edge on S, T and R.
@@ -83,8 +88,10 @@ bool radianceRunsComplete(std::string_view file);
 // Applies a filter mode to the texture bound at `target`.
 void applyTextureFilter(uint32_t target, TextureFilter filter);
 
+// The texture cache's loader: the image at the key's path with the default options.
 template <>
 std::unique_ptr<Texture2D> loadResource<Texture2D>(const std::string& key);
+// The cube-map cache's loader: a 1x1 cube map (callers make their own and add them).
 template <>
 std::unique_ptr<TextureCube> loadResource<TextureCube>(const std::string& key);
 

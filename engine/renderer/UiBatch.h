@@ -13,6 +13,7 @@
 
 namespace OrbEngine {
 
+// One corner of a UI circle's quad.
 struct CircleVertex {
     glm::vec4 positionUv; // x, y in window pixels (origin bottom-left), u, v
     glm::vec4 lineColor;
@@ -23,6 +24,7 @@ struct CircleVertex {
 };
 static_assert(sizeof(CircleVertex) == 60);
 
+// One corner of a UI rectangle's quad; position, colours and texture as for a circle.
 struct RectVertex {
     glm::vec4 positionUv;
     glm::vec4 lineColor;
@@ -33,6 +35,7 @@ struct RectVertex {
 };
 static_assert(sizeof(RectVertex) == 64);
 
+// One corner of a glyph's quad; fontSlot picks the batch's font atlas.
 struct TextVertex {
     glm::vec4 positionUv;
     glm::vec4 color;
@@ -67,6 +70,7 @@ class Renderer;
 // renderer's batch of each element's z-index (Renderer::uiBatch).
 class UiCanvasSource {
 public:
+    // Adds the laid-out elements to the renderer's batches of their z-indices.
     virtual void addToBatches(Renderer& renderer) = 0;
 
 protected:

@@ -17,6 +17,7 @@
 
 namespace OrbEngine {
 
+// The type-erased side of a component store, which the scene uses when an entity goes.
 class IComponentArray {
 public:
     virtual ~IComponentArray() = default;
@@ -27,6 +28,8 @@ public:
 template <typename T>
 class ComponentArray final : public IComponentArray {
 public:
+    // Stores the component under its entity; a second one for the same entity is fatal ("Component added to
+    // same entity more than once.").
     T& add(T component) {
         const Entity owner = component.entity;
         if (entityToIndex.contains(owner))
@@ -37,6 +40,7 @@ public:
         return components.back();
     }
 
+    // The entity's component; fatal when it has none ("Getting non-existent component.").
     T& get(Entity entity) {
         auto it = entityToIndex.find(entity);
         if (it == entityToIndex.end())
@@ -44,13 +48,16 @@ public:
         return components[it->second];
     }
 
+    // The entity's component, or null.
     T* tryGet(Entity entity) {
         auto it = entityToIndex.find(entity);
         return it == entityToIndex.end() ? nullptr : &components[it->second];
     }
 
+    // Whether the entity has a component of this type.
     bool has(Entity entity) const { return entityToIndex.contains(entity); }
 
+    // Removes the entity's component without onRemove; fatal when it has none.
     void remove(Entity entity) {
         auto it = entityToIndex.find(entity);
         if (it == entityToIndex.end())
@@ -76,9 +83,13 @@ public:
         remove(entity);
     }
 
+    // How many components are stored.
     std::size_t size() const { return components.size(); }
+    // The component at `index` in storage order (below size()).
     T& operator[](std::size_t index) { return components[index]; }
+    // Iteration in storage order, while nothing adds or removes a component of this type.
     auto begin() { return components.begin(); }
+    // The end of the iteration.
     auto end() { return components.end(); }
 
     std::vector<T> components;

@@ -12,12 +12,14 @@
 
 namespace OrbEngine {
 
+// A TransformComponent's local values.
 struct TransformDesc {
     glm::vec3 position{0.0f};
     glm::vec3 rotation{0.0f}; // radians
     glm::vec3 scale{1.0f};
 };
 
+// A MeshRendererComponent: a built-in mesh (`mesh`) or a model file's nodes, and its material.
 struct MeshRendererDesc {
     std::string assetFile; // model path under assets/game/
     std::string mesh;      // built-in mesh name; when set, assetFile and meshNodes are unused
@@ -26,6 +28,7 @@ struct MeshRendererDesc {
     std::vector<std::string> meshNodes; // empty = every node with geometry
 };
 
+// An AnimatedMeshRendererComponent: a rigged model, its material and the clip it plays.
 struct AnimatedMeshRendererDesc {
     std::string assetFile;
     std::string material;
@@ -37,6 +40,7 @@ struct AnimatedMeshRendererDesc {
     bool loop = true;
 };
 
+// A CameraComponent: its projection ("perspective" or orthographic) and exposure.
 struct CameraDesc {
     std::string projectionName = "perspective"; // exactly "perspective", or anything else for orthographic
     float near = 0.1f;
@@ -49,12 +53,14 @@ struct CameraDesc {
     float bloomThreshold = 0.2f;
 };
 
+// A DirectionalLightComponent.
 struct DirectionalLightDesc {
     glm::vec3 color{1.0f};
     float intensity = 1.0f;
     bool castShadows = true;
 };
 
+// A PointLightComponent.
 struct PointLightDesc {
     glm::vec3 color{1.0f};
     float intensity = 1.0f;
@@ -62,6 +68,7 @@ struct PointLightDesc {
     float falloff = 1.0f;
 };
 
+// A SpotLightComponent.
 struct SpotLightDesc {
     glm::vec3 color{1.0f};
     float intensity = 1.0f;
@@ -71,16 +78,19 @@ struct SpotLightDesc {
     float outerAngle = 0.6108652f; // radians
 };
 
+// A SkyboxComponent: the HDR sky image its lighting maps are made from.
 struct SkyboxDesc {
     std::string hdriPath; // equirectangular HDR image under assets/game/
     float intensity = 1.0f;
     float lod = 1.0f;
 };
 
+// A ScriptComponent: the registered name of its script.
 struct ScriptDesc {
     std::string scriptName; // a name registered in the script registry
 };
 
+// A BoxColliderComponent.
 struct BoxColliderDesc {
     glm::vec3 halfSize{0.5f};
     glm::vec3 offset{0.0f};
@@ -88,6 +98,7 @@ struct BoxColliderDesc {
     std::string material = "default-physics-material";
 };
 
+// A SphereColliderComponent.
 struct SphereColliderDesc {
     float radius = 1.0f;
     glm::vec3 offset{0.0f};
@@ -95,6 +106,7 @@ struct SphereColliderDesc {
     std::string material = "default-physics-material";
 };
 
+// A CapsuleColliderComponent.
 struct CapsuleColliderDesc {
     float radius = 1.0f;
     float halfHeight = 0.5f;
@@ -103,6 +115,7 @@ struct CapsuleColliderDesc {
     std::string material = "default-physics-material";
 };
 
+// A TriangleColliderComponent or ConvexColliderComponent: a model file's node.
 struct MeshColliderDesc {
     std::string assetFile;
     std::string meshNode;
@@ -110,6 +123,7 @@ struct MeshColliderDesc {
     std::string material = "default-physics-material";
 };
 
+// An AudioSourceComponent: its sound file and how it plays.
 struct AudioSourceDesc {
     std::string assetFile; // sound file under assets/game/ (WAV or Ogg Vorbis)
     float volume = 1.0f;   // linear gain

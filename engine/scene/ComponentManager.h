@@ -17,6 +17,7 @@ public:
     ComponentManager();
     ~ComponentManager();
 
+    // The store of type T; fatal when T was never registered.
     template <typename T>
     ComponentArray<T>& array() {
         const std::size_t index = componentIndex<T>();
@@ -25,22 +26,27 @@ public:
         return *static_cast<ComponentArray<T>*>(arrays[index].get());
     }
 
+    // As ComponentArray::add.
     template <typename T>
     T& add(T component) {
         return array<T>().add(std::move(component));
     }
+    // As ComponentArray::get.
     template <typename T>
     T& get(Entity entity) {
         return array<T>().get(entity);
     }
+    // As ComponentArray::tryGet.
     template <typename T>
     T* tryGet(Entity entity) {
         return array<T>().tryGet(entity);
     }
+    // As ComponentArray::has.
     template <typename T>
     bool has(Entity entity) {
         return array<T>().has(entity);
     }
+    // As ComponentArray::remove (no onRemove).
     template <typename T>
     void remove(Entity entity) {
         array<T>().remove(entity);

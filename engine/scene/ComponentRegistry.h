@@ -37,6 +37,7 @@ class Scene;
 // beyond this class, as a game's do.
 class ComponentElement {
 public:
+    // Made by the scene loader for each component element; `load` is its walk over the file.
     ComponentElement(Scene* scene, Entity entity, const pugi::xml_node& element, void* load)
         : scene(scene), entity(entity), element(element), load(load) {}
 
@@ -48,9 +49,13 @@ public:
     // error line naming the file, the entity, the element, the attribute and the text, and the load
     // goes on.
     std::string string(const char* name, const std::string& fallback) const;
+    // A number, read as described above.
     float number(const char* name, float fallback) const;
+    // A boolean, read as described above.
     bool boolean(const char* name, bool fallback) const;
     float angle(const char* name, float fallbackDegrees) const; // degrees in the file, radians here
+    // Three numbers "x y z" (one number stands for all three); `fallbackText` is read when the attribute is
+    // missing.
     glm::vec3 vector(const char* name, const char* fallbackText) const;
     glm::vec3 color(const char* name) const;                // "#RRGGBB"; white when missing
     std::vector<std::string> names(const char* name) const; // a comma-separated list; empty when missing
@@ -61,6 +66,7 @@ public:
     bool loadsAssets() const;
     // The scene file, and "<file>: entity N (id "x") <Element>" for messages of the reader's own.
     const std::string& file() const;
+    // "<file>: entity N (id "x") <Element>", for the reader's own messages.
     std::string where() const;
 
     // Ends the load with the problem (or keeps it as a check's first problem), after where().
@@ -95,6 +101,7 @@ private:
 };
 using ComponentReader = void (*)(ComponentElement& element);
 
+// One registered component type: its element, its reader and how to make its store.
 struct ComponentType {
     std::string elementName; // the scene file's element; empty for types made only in code
     ComponentReader read = nullptr;
@@ -102,6 +109,7 @@ struct ComponentType {
     const char* typeName = ""; // for messages
 };
 
+// The store index of T, set when T is registered.
 template <typename T>
 struct ComponentTypeIndex {
     static inline std::size_t value = std::numeric_limits<std::size_t>::max();
@@ -124,6 +132,7 @@ public:
                               typeid(T).name()});
     }
 
+    // Every type in registration order (the store index).
     const std::vector<ComponentType>& all() const { return types; }
     // The type a scene-file element names, or null. Valid until the next add().
     const ComponentType* byElement(std::string_view elementName) const;
@@ -148,6 +157,7 @@ void registerAudioComponents(ComponentRegistry& registry);   // audio sources
 
 // The store index of T. Fatal, naming the type, when T was never registered.
 [[noreturn]] void unregisteredComponentType(const char* typeName);
+// The store index of T; registers the engine's types on first use.
 template <typename T>
 std::size_t componentIndex() {
     const std::size_t index = ComponentTypeIndex<T>::value;

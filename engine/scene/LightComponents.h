@@ -9,6 +9,7 @@
 
 namespace OrbEngine {
 
+// A light from far away (the sun), its direction from the entity's rotation as above.
 class DirectionalLightComponent : public Component {
 public:
     glm::vec3 color{1.0f};
@@ -16,6 +17,7 @@ public:
     bool castShadows = true;
 };
 
+// A light shining from the entity's position in every direction, up to its radius.
 class PointLightComponent : public Component {
 public:
     glm::vec3 color{1.0f};
@@ -24,6 +26,7 @@ public:
     float falloff = 1.0f;
 };
 
+// A cone of light from the entity's position along its -Y axis.
 class SpotLightComponent : public Component {
 public:
     glm::vec3 color{1.0f};

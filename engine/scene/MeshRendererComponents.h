@@ -19,6 +19,7 @@ class Material;
 class VertexArray;
 struct Animation;
 
+// Draws nodes of a mesh with the entity's world transform.
 class MeshRendererComponent : public Component {
 public:
     MeshVertices* mesh = nullptr;
@@ -27,6 +28,7 @@ public:
     std::vector<uint32_t> meshNodes;
 };
 
+// Draws a rigged mesh skinned by the clip it plays.
 class AnimatedMeshRendererComponent : public Component {
 public:
     AnimatedMeshRendererComponent();

@@ -22,6 +22,7 @@ class PhysicsTriangleMesh;
 class PhysicsConvexMesh;
 class MeshVertices;
 
+// The entity's physics actor: static, dynamic or kinematic (RigidBodyDesc).
 class RigidBodyComponent : public Component {
 public:
     RigidBodyComponent();
@@ -43,6 +44,7 @@ public:
     uint32_t shapeId = 0; // 0 while no shape was made
 };
 
+// A box shape on the entity's actor.
 class BoxColliderComponent : public ColliderComponent {
 public:
     PhysicsMaterial* physicsMaterial = nullptr;
@@ -51,6 +53,7 @@ public:
     bool trigger = false;
 };
 
+// A sphere shape on the entity's actor.
 class SphereColliderComponent : public ColliderComponent {
 public:
     PhysicsMaterial* physicsMaterial = nullptr;
@@ -59,6 +62,7 @@ public:
     bool trigger = false;
 };
 
+// A capsule shape along the entity's Y axis on its actor.
 class CapsuleColliderComponent : public ColliderComponent {
 public:
     PhysicsMaterial* physicsMaterial = nullptr;
@@ -84,6 +88,7 @@ public:
     const PhysicsTriangleMesh* cookedMesh = nullptr; // not owned; the mesh node keeps it
 };
 
+// The convex hull of a model node's mesh as a shape on the entity's actor.
 class ConvexColliderComponent : public ColliderComponent {
 public:
     // As TriangleColliderComponent::setCookedMesh.
@@ -96,6 +101,8 @@ public:
     const PhysicsConvexMesh* cookedMesh = nullptr; // not owned; the mesh node keeps it
 };
 
+// A character that walks, steps and slides through the world, shaped by the entity's box or capsule collider
+// (PhysicsController).
 class CharacterControllerComponent : public Component {
 public:
     CharacterControllerComponent();

@@ -58,6 +58,7 @@ class Event;
 
 class Scene {
 public:
+    // An empty scene with its physics world, for a viewport of that size in pixels.
     Scene(int32_t viewportWidth, int32_t viewportHeight);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -74,13 +75,17 @@ public:
     // onRemove runs before it is removed. Scripts use NativeScript::destroyEntity (queued).
     void destroyEntity(Entity entity);
 
+    // Whether the entity exists (created and not destroyed).
     bool exists(Entity entity) const { return children.contains(entity); }
+    // The entity's parent, or 0 for a root.
     Entity getParent(Entity entity) const;
     // The entity's children in creation order.
     const std::vector<Entity>& getChildren(Entity entity) const;
     // The named entity, or 0 with the warning "Entity <name> doesn't exist!".
     Entity findEntity(const std::string& name) const;
+    // The entity's tag, or an empty string.
     std::string getTag(Entity entity) const;
+    // Gives the entity a tag (scripts group entities by it: "coin", "bumper").
     void setTag(Entity entity, const std::string& tag);
 
     // --- Components -------------------------------------------------------------------------
@@ -88,14 +93,17 @@ public:
     T& get(Entity entity) {
         return components->get<T>(entity);
     }
+    // The entity's component of type T, or null.
     template <typename T>
     T* tryGet(Entity entity) {
         return components->tryGet<T>(entity);
     }
+    // Whether the entity has a component of type T.
     template <typename T>
     bool has(Entity entity) {
         return components->has<T>(entity);
     }
+    // Every component of type T, in storage order (ComponentArray says what invalidates it).
     template <typename T>
     ComponentArray<T>& view() {
         return components->array<T>();
@@ -117,7 +125,9 @@ public:
     SphereColliderComponent& createComponent(Entity entity, const SphereColliderDesc& desc);
     CapsuleColliderComponent& createComponent(Entity entity, const CapsuleColliderDesc& desc);
     TriangleColliderComponent& createComponent(Entity entity, const MeshColliderDesc& desc);
+    // As createComponent, for a convex collider (its description is a triangle collider's).
     ConvexColliderComponent& createConvexCollider(Entity entity, const MeshColliderDesc& desc);
+    // As the createComponent overloads above.
     CharacterControllerComponent& createComponent(Entity entity, const CharacterControllerDesc& desc);
     // An unreadable sound file or an unusable value is logged; the component then plays nothing
     // or uses the default.
@@ -138,10 +148,12 @@ public:
     // Offers an event to the scripts in storage order until one marks it handled.
     void onEvent(Event& event);
 
+    // Queues `action` for the next run of the deferred actions (runDeferredActions).
     void defer(std::function<void()> action) { deferredActions.push_back(std::move(action)); }
     // Runs the queue until it is empty. An action may queue further actions (they run in this
     // call) and may run the queue itself (the nested call runs what is queued at that moment).
     void runDeferredActions();
+    // Derives the world matrices of every entity whose transform (or parent's) changed.
     void updateTransforms();
     // Moves the listener to the primary camera and the audio sources to their entities, creating
     // their voices and starting requested sounds. Nothing without an audio device.

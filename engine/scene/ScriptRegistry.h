@@ -27,11 +27,13 @@ public:
     // Returns false (and keeps the first factory) when the name is taken.
     bool registerScript(const std::string& name, Factory factory);
 
+    // Registers script class T under `name`, made with its default constructor.
     template <typename T>
     bool registerScript(const std::string& name) {
         return registerScript(name, [] { return std::shared_ptr<NativeScript>(std::make_shared<T>()); });
     }
 
+    // Whether a script is registered under `name`.
     bool contains(const std::string& name) const { return factories.contains(name); }
 
     // A new instance; an unregistered name is fatal ("Script not registered: <name>"), and so is

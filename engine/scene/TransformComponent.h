@@ -42,6 +42,7 @@ public:
         position = p;
         localDirty = true;
     }
+    // Sets rotation and rotationQuat together.
     void setRotation(const glm::vec3& eulerRadians) {
         rotation = eulerRadians;
         rotationQuat = glm::quat(eulerRadians);

@@ -1,6 +1,7 @@
 #include "engine/ui/Font.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 
 #include <epoxy/gl.h>
@@ -69,8 +70,19 @@ int32_t nextGlyphColumn(int32_t x, uint32_t width) {
 
 } // namespace
 
+std::string fontPath(const std::string& name) {
+    std::error_code error;
+    std::string path = gamePath(name);
+    if (std::filesystem::is_regular_file(path, error))
+        return path;
+    std::string engineFont = enginePath("fonts/" + name);
+    if (std::filesystem::is_regular_file(engineFont, error))
+        return engineFont;
+    return path;
+}
+
 std::string Font::fileProblem(const std::string& name) {
-    const std::string path = gamePath(name);
+    const std::string path = fontPath(name);
     FT_Library ft = library();
     FT_Face probe = nullptr;
     if (!ft || FT_New_Face(ft, path.c_str(), 0, &probe) != 0)
@@ -83,7 +95,7 @@ std::string Font::fileProblem(const std::string& name) {
 }
 
 Font::Font(const std::string& name) {
-    const std::string path = gamePath(name);
+    const std::string path = fontPath(name);
     FT_Library ft = library();
     if (!ft || FT_New_Face(ft, path.c_str(), 0, &face) != 0) {
         face = nullptr;

@@ -45,10 +45,16 @@ struct Glyph {
     float atlasU = 0.0f;     // bitmap left edge, fraction of the atlas width
 };
 
+// The file a font name stands for: the game's file of that name (gamePath) when there is one,
+// else the engine's font of that name (enginePath("fonts/" + name)) when there is one, else the
+// game's path, which then fails to open under that name. A game without fonts of its own can so
+// name the engine's SpaceMono-Bold.ttf.
+std::string fontPath(const std::string& name);
+
 class Font {
 public:
-    // Path rule: "assets/game/" + name unless name already starts with it. A face that cannot
-    // be opened is fatal ("Could not open font"); a glyph that does not load stays empty.
+    // Reads the file fontPath(name). A face that cannot be opened is fatal ("Could not open
+    // font"); a glyph that does not load stays empty.
     explicit Font(const std::string& name);
     // Why the constructor would refuse the file `name` (empty when it would not), without
     // loading any glyph.
@@ -79,6 +85,7 @@ private:
 void layoutText(const Font& font, std::string_view text, float pixelSize, bool kerning,
                 std::vector<glm::vec4>& vertices, glm::vec2& extent, uint32_t& indexCount);
 
+// The font cache's loader: the font file fontPath(key).
 template <>
 std::unique_ptr<Font> loadResource<Font>(const std::string& key);
 

@@ -31,7 +31,7 @@ std::string lineId(std::size_t index) {
 
 bool ProfilerOverlay::show() {
     if (!font) {
-        const std::string path = gamePath(FontName);
+        const std::string path = fontPath(FontName);
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error)) {
             if (!fontMissingReported)

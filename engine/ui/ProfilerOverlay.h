@@ -2,7 +2,8 @@
 // time and its median over the last second, the CPU time of the scene update and render, and one
 // row per render pass with its GPU time, draws, instances and triangles, for whatever passes the
 // renderer reports by name. It owns its canvas (drawn above every scene canvas) and, once shown,
-// uses the font cache's "SpaceMono-Bold.ttf". The text is laid out again only when it changes
+// uses the font cache's "SpaceMono-Bold.ttf" (the engine's own font unless the game has one of
+// that name, see fontPath). The text is laid out again only when it changes
 // (at most twice a second) or the window size does; while hidden, nothing is recorded or laid out.
 #pragma once
 
@@ -19,7 +20,7 @@ class Font;
 
 class ProfilerOverlay {
 public:
-    static constexpr const char* FontName = "SpaceMono-Bold.ttf"; // under assets/game/
+    static constexpr const char* FontName = "SpaceMono-Bold.ttf"; // fontPath: the game's or the engine's
     static constexpr double RefreshSeconds = 0.5;                 // how often the numbers change
     static constexpr double MedianWindowSeconds = 1.0;
     static constexpr int32_t ZIndex = 1 << 30; // above the scenes' canvases

@@ -272,9 +272,9 @@ std::optional<std::string> UiCanvasComponent::check(const pugi::xml_node& canvas
             if (font.empty())
                 xml.record(fmt::format("UI element \"{0}\": no font (UIText: Font must be set!)", id));
             else if (!ResourceManager::current().has<Font>(font) &&
-                     !std::filesystem::is_regular_file(gamePath(font)))
+                     !std::filesystem::is_regular_file(fontPath(font)))
                 xml.record(
-                    fmt::format("UI element \"{0}\": font \"{1}\" does not exist", id, gamePath(font)));
+                    fmt::format("UI element \"{0}\": font \"{1}\" does not exist", id, fontPath(font)));
             else if (!ResourceManager::current().has<Font>(font) && !tally.fonts.contains(font))
                 if (const std::string problem = Font::fileProblem(font); !problem.empty())
                     xml.record(fmt::format("UI element \"{0}\": {1}", id, problem));

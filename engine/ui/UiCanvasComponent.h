@@ -60,11 +60,14 @@ public:
     // transparent colours, no edges set). An id already present keeps its element and is fatal
     // ("ID of UIElement already used!").
     UiCircle& createCircle(const std::string& id);
+    // A new rectangle, as createCircle.
     UiRect& createRect(const std::string& id);
+    // A new text, as createCircle.
     UiText& createText(const std::string& id);
 
     // Destroys the element when present; nothing otherwise.
     void removeElement(const std::string& id);
+    // Whether an element has that id.
     bool contains(const std::string& id) const { return elements.contains(id); }
 
     // The element under id as a UiCircle, UiRect or UiText; null when absent or of another kind.

@@ -24,12 +24,14 @@ enum class LengthUnit : int32_t { Pixels = 0, ViewportWidth = 1, ViewportHeight 
 enum class HorizontalAlignment : int32_t { Left = 0, Center = 1, Right = 2 };
 enum class VerticalAlignment : int32_t { Top = 0, Center = 1, Bottom = 2 };
 
+// A length of the UI: pixels or a share of the window's width or height.
 struct UiLength {
     float value = 0.0f; // pixels, or a fraction (0..1) of the window width or height
     LengthUnit unit = LengthUnit::Pixels;
 
     // Edge distances use a negative value for "not set".
     bool isSet() const { return value >= 0.0f; }
+    // The length in pixels for a window of that size.
     float resolve(float windowWidth, float windowHeight) const {
         switch (unit) {
         case LengthUnit::ViewportWidth:
@@ -56,6 +58,7 @@ std::optional<glm::vec4> parseUiColor(std::string_view text);
 inline UiLength vw(float percent) {
     return {percent / 100.0f, LengthUnit::ViewportWidth};
 }
+// `percent` of the window's height.
 inline UiLength vh(float percent) {
     return {percent / 100.0f, LengthUnit::ViewportHeight};
 }
@@ -65,6 +68,7 @@ glm::vec2 alignmentOffset(HorizontalAlignment x, VerticalAlignment y, glm::vec2 
 
 class UiElement {
 public:
+    // An element of that kind; its subclass sets the rest.
     explicit UiElement(UiElementType kind) : type(kind) {}
     virtual ~UiElement() = default;
     UiElement(const UiElement&) = delete;

@@ -22,6 +22,7 @@ class UiCanvasComponent;
 class UiRect;
 class UiText;
 
+// A slider's range, steps, place and look.
 struct UiSliderDesc {
     float minimum = 0.0f;
     float maximum = 1.0f;
@@ -50,15 +51,18 @@ public:
     // `value` (clamped and snapped).
     UiSlider(UiCanvasComponent& canvas, const std::string& id, UiSliderDesc desc, float value);
 
+    // The value shown, minimum to maximum.
     float value() const { return current; }
     // Clamps and snaps to the steps and redraws; true when the value changed.
     bool set(float value);
+    // Moves the value by whole steps (negative: down); true when it changed.
     bool stepBy(int steps) { return set(current + static_cast<float>(steps) * desc.step); }
     // Whether a pointer position (pixels from the window's top-left) is on the track, as laid out
     // at the canvas's last update.
     bool containsPoint(glm::vec2 pointer) const;
     // Sets the value under the pointer's x when the pointer is on the track; true when it changed.
     bool setAt(glm::vec2 pointer);
+    // Shows or hides the focus outline.
     void setFocused(bool focused);
     // Takes the three elements off the canvas; the slider is empty afterwards.
     void remove();

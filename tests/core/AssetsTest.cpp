@@ -29,6 +29,41 @@ TEST(Assets, PathHelpers) {
     EXPECT_EQ(enginePath("assets/game/x"), "assets/engine/assets/game/x");
 }
 
+// A game built against an installed engine: the engine's data from the install, the game's from
+// its own folder. Roots without a trailing slash get one; the defaults come back afterwards.
+TEST(Assets, PathsFollowTheRootsSet) {
+    struct Case {
+        AssetRoots roots;
+        std::string game, engine; // gamePath("scenes/a.xml"), enginePath("shaders/b.glsl")
+    };
+    const Case cases[] = {
+        {{.engine = "/opt/orb/share/OrbEngine/", .game = "assets/"},
+         "assets/scenes/a.xml",
+         "/opt/orb/share/OrbEngine/shaders/b.glsl"},
+        {{.engine = "/opt/orb/share/OrbEngine", .game = "data"},
+         "data/scenes/a.xml",
+         "/opt/orb/share/OrbEngine/shaders/b.glsl"},
+        {{.engine = "", .game = ""}, "scenes/a.xml", "shaders/b.glsl"},
+        {{}, "assets/game/scenes/a.xml", "assets/engine/shaders/b.glsl"},
+    };
+    for (const Case& c : cases) {
+        setAssetRoots(c.roots);
+        EXPECT_EQ(gamePath("scenes/a.xml"), c.game);
+        EXPECT_EQ(gamePath(c.game), c.game) << "a resolved path stays as it is";
+        EXPECT_EQ(enginePath("shaders/b.glsl"), c.engine);
+    }
+    setAssetRoots({});
+    EXPECT_EQ(assetRoots().game, "assets/game/");
+}
+
+TEST(Assets, EngineDataProblemNamesTheFolder) {
+    EXPECT_EQ(engineAssetsProblem(), "") << "the repository's assets/engine/ has its shaders";
+    setAssetRoots({.engine = "no/such/engine"});
+    const std::string problem = engineAssetsProblem();
+    setAssetRoots({});
+    EXPECT_NE(problem.find("\"no/such/engine/\" has no shaders/ folder"), std::string::npos) << problem;
+}
+
 TEST(Assets, ReadFileMissingLogsOneLineNamingThePath) {
     OrbTest::LogCapture log;
     EXPECT_EQ(readFile("no/such/file.txt"), "");

@@ -18,9 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <stb_image.h>
-#include <stb_image_write.h>
-
 #include "tests/golden/ImageCompare.h"
 #include "tests/support/Process.h"
 
@@ -61,21 +58,6 @@ std::vector<GoldenCase> loadCases() {
         cases.push_back(c);
     }
     return cases;
-}
-
-bool readPng(const std::string& path, OrbTest::RgbImage& image) {
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &image.width, &image.height, &channels, 3);
-    if (!data)
-        return false;
-    image.rgb.assign(data, data + static_cast<std::size_t>(image.width) * image.height * 3);
-    stbi_image_free(data);
-    return true;
-}
-
-bool writePng(const std::string& path, const OrbTest::RgbImage& image) {
-    stbi_flip_vertically_on_write(0);
-    return stbi_write_png(path.c_str(), image.width, image.height, 3, image.rgb.data(), image.width * 3) != 0;
 }
 
 class Golden : public ::testing::TestWithParam<GoldenCase> {};

@@ -1,35 +1,33 @@
 // Comparing two frames of the same size: the share of pixels whose largest channel difference
 // exceeds a tolerance (robust to last-bit rounding, bites on real changes), the PSNR over the
-// frame (one overall figure for a review), and an image that shows where they differ.
+// frame (one overall figure for a review), and an image that shows where they differ. The rule is
+// the engine's (engine/app/FrameCapture.h), which games' reference frames use too.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "engine/app/FrameCapture.h"
+
 namespace OrbTest {
 
 // 8-bit RGB pixels, rows from the top.
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-};
+using RgbImage = OrbEngine::RgbImage;
 
 // A pixel counts as changed when a channel differs by more than this many levels (of 255).
-inline constexpr int PixelTolerance = 2;
+inline constexpr int PixelTolerance = OrbEngine::FrameTolerance{}.pixelLevels;
 // A frame matches its reference when at most this share of its pixels changed.
-inline constexpr double MaxChangedShare = 0.002;
+inline constexpr double MaxChangedShare = OrbEngine::FrameTolerance{}.changedShare;
 
-struct ImageDifference {
-    bool sameSize = false;
-    double changedShare = 1.0; // 0..1
-    double psnr = 0.0;         // dB; infinite for identical frames
-    int largestDifference = 0; // levels
-};
+using ImageDifference = OrbEngine::FrameDifference;
 
-ImageDifference compareImages(const RgbImage& reference, const RgbImage& actual);
+inline ImageDifference compareImages(const RgbImage& reference, const RgbImage& actual) {
+    return OrbEngine::compareFrames(reference, actual);
+}
 
 // The reference darkened to grey, with changed pixels in red (brighter for larger changes).
-RgbImage differenceImage(const RgbImage& reference, const RgbImage& actual);
+inline RgbImage differenceImage(const RgbImage& reference, const RgbImage& actual) {
+    return OrbEngine::differenceImage(reference, actual);
+}
 
 } // namespace OrbTest

@@ -186,6 +186,18 @@ TEST_F(FontTest, MissingFontFileIsFatal) {
     EXPECT_DEATH(Font("no-such-font.ttf"), "Could not open font");
 }
 
+// A game's font of a name wins; a name the game lacks is the engine's font; one neither has
+// names the game's path, which is what a missing-font message shows.
+TEST(FontPath, TheGamesFileThenTheEnginesThenTheGamesPath) {
+    OrbTest::TempAssetDir dir;
+    dir.write("assets/game/Both.ttf", "game");
+    dir.write("assets/engine/fonts/Both.ttf", "engine");
+    dir.write("assets/engine/fonts/EngineOnly.ttf", "engine");
+    EXPECT_EQ(fontPath("Both.ttf"), "assets/game/Both.ttf");
+    EXPECT_EQ(fontPath("EngineOnly.ttf"), "assets/engine/fonts/EngineOnly.ttf");
+    EXPECT_EQ(fontPath("Neither.ttf"), "assets/game/Neither.ttf");
+}
+
 TEST_F(FontTest, TextElementsLayOutAgainstTheirAnchorAndFollowTheWindow) {
     pugi::xml_document document;
     document.load_string(R"(<UiCanvasComponent>

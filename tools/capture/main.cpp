@@ -33,10 +33,10 @@
 
 #include <INIReader.h>
 #include <epoxy/gl.h>
-#include <stb_image_write.h>
 
 #include "engine/app/Application.h"
 #include "engine/app/EngineContext.h"
+#include "engine/app/FrameCapture.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsScene.h"
@@ -149,24 +149,6 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
-// The window's picture as an opaque RGB image. The framebuffer's alpha is whatever the last
-// blended draws left there (the UI's coverage, the sky's alpha), not transparency: viewers that
-// honour it showed the captures dark or checkered.
-void writePng(const std::string& path, int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    GLint packAlignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1); // rows of 3-byte pixels are tightly packed
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-    // GL rows start at the bottom; PNG rows at the top.
-    stbi_flip_vertically_on_write(1);
-    if (!stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3))
-        ORB_ERROR("Could not write '{0}'", path);
-}
-
 // Resident memory of this process in kB (VmRSS), 0 where /proc is missing.
 long residentKilobytes() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -236,7 +218,7 @@ int main(int argc, char** argv) {
     double firstFrameMs = 0.0;
     app->onFrameRendered = [&] {
         if (!options.out.empty() && frame == options.frames - 1)
-            writePng(options.out, app->window->width, app->window->height);
+            writePng(options.out, readFrame(app->window->width, app->window->height));
     };
 
     float clock = 0.0f;
