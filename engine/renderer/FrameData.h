@@ -63,6 +63,9 @@ struct DebugLine {
 
 struct FrameData {
     CameraDataBlock camera{};
+    // The part of the 3D targets drawn this frame (from their bottom-left corner), in pixels.
+    uint32_t renderWidth = 1;
+    uint32_t renderHeight = 1;
     std::array<glm::vec4, 6> frustumPlanes{}; // submissions outside them are not drawn
     glm::vec3 cameraPosition{0.0f};
     float cameraNear = 0.1f;

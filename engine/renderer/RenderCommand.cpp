@@ -1,5 +1,6 @@
 #include "engine/renderer/RenderCommand.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -246,9 +247,21 @@ void beginRenderPass(RenderPass& pass) {
     glUseProgram(pass.shader ? pass.shader->program : 0);
     const FramebufferSpecification& target = pass.framebuffer->specification;
     glBindFramebuffer(GL_FRAMEBUFFER, target.isDefaultTarget ? 0 : pass.framebuffer->id);
-    glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
+    const GLsizei width =
+        static_cast<GLsizei>(pass.areaWidth ? std::min(pass.areaWidth, target.width) : target.width);
+    const GLsizei height =
+        static_cast<GLsizei>(pass.areaHeight ? std::min(pass.areaHeight, target.height) : target.height);
+    glViewport(0, 0, width, height);
     applyState(pass);
 
+    // Clears keep to the pass's area: the rest of the target is not drawn this frame.
+    const bool part =
+        width < static_cast<GLsizei>(target.width) || height < static_cast<GLsizei>(target.height);
+    const bool clears = pass.clearColor || pass.clearDepth || pass.clearStencil;
+    if (clears && part) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, width, height);
+    }
     if (pass.clearColor) {
         glClearColor(target.clearColor[0], target.clearColor[1], target.clearColor[2], target.clearColor[3]);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -257,6 +270,8 @@ void beginRenderPass(RenderPass& pass) {
         glClear(GL_DEPTH_BUFFER_BIT);
     if (pass.clearStencil)
         glClear(GL_STENCIL_BUFFER_BIT);
+    if (clears && part)
+        glDisable(GL_SCISSOR_TEST);
 }
 
 void endRenderPass() {

@@ -25,6 +25,10 @@ struct RenderPass {
     Shader* shader = nullptr;
     uint32_t depthFunction = 0x0201; // GL_LESS
     Framebuffer* framebuffer = nullptr;
+    // The part of the target the pass draws and clears, from its bottom-left corner, in pixels;
+    // 0 means the whole target.
+    uint32_t areaWidth = 0;
+    uint32_t areaHeight = 0;
     bool clearDepth = false;
     bool clearColor = false;
     bool clearStencil = false;

@@ -65,10 +65,11 @@ SpotLightEntry spotLightEntry(const SpotLightData& light) {
 
 Renderer::Renderer(uint32_t w, uint32_t h, float scale, int32_t shadowMapResolution)
     : width(w), height(h), renderScale(std::clamp(scale, 0.25f, 1.0f)), renderWidth(scaled(w, renderScale)),
-      renderHeight(scaled(h, renderScale)), shadow(shadowMapResolution), prePass(renderWidth, renderHeight),
-      lighting(renderWidth, renderHeight, prePass.target->depthTexture), sky(*lighting.target),
-      debug(*lighting.target), bloom(renderWidth, renderHeight), screen(w, h, renderWidth, renderHeight),
-      ui(*screen.windowTarget), lightData(std::make_unique<LightDataBlock>()) {
+      renderHeight(scaled(h, renderScale)), targetWidth(renderWidth), targetHeight(renderHeight),
+      shadow(shadowMapResolution), prePass(targetWidth, targetHeight),
+      lighting(targetWidth, targetHeight, prePass.target->depthTexture), sky(*lighting.target),
+      debug(*lighting.target), bloom(targetWidth, targetHeight), screen(w, h, targetWidth, targetHeight),
+      ui(*screen.windowTarget), targetScale(renderScale), lightData(std::make_unique<LightDataBlock>()) {
     uiProjection = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
     for (GLuint unit = 0; unit < 16; ++unit)
         glBindTextureUnit(unit, RenderCommand::whiteTexture());
@@ -84,17 +85,25 @@ void Renderer::setRenderScale(float scale) {
     if (clamped == renderScale)
         return;
     renderScale = clamped;
-    resizePending = true;
+    if (renderScale > targetScale)
+        resizePending = true;
+    else if (width != 0 && height != 0) {
+        renderWidth = std::min(scaled(width, renderScale), targetWidth);
+        renderHeight = std::min(scaled(height, renderScale), targetHeight);
+    }
 }
 
 void Renderer::applyResize() {
     resizePending = false;
-    renderWidth = scaled(width, renderScale);
-    renderHeight = scaled(height, renderScale);
-    prePass.resize(renderWidth, renderHeight);
-    lighting.resize(renderWidth, renderHeight, prePass.target->depthTexture);
-    screen.resize(width, height, renderWidth, renderHeight);
-    bloom.resize(renderWidth, renderHeight);
+    targetScale = std::max(targetScale, renderScale);
+    targetWidth = scaled(width, targetScale);
+    targetHeight = scaled(height, targetScale);
+    renderWidth = std::min(scaled(width, renderScale), targetWidth);
+    renderHeight = std::min(scaled(height, renderScale), targetHeight);
+    prePass.resize(targetWidth, targetHeight);
+    lighting.resize(targetWidth, targetHeight, prePass.target->depthTexture);
+    screen.resize(width, height, targetWidth, targetHeight);
+    bloom.resize(targetWidth, targetHeight);
     uiProjection = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
 }
 
@@ -125,6 +134,8 @@ void Renderer::beginScene(const RenderCamera& camera, const glm::mat4& cameraWor
     cameraData.bloomThreshold = camera.bloomThreshold;
     cameraBuffer->upload(&cameraData, sizeof cameraData);
     frame.camera = cameraData;
+    frame.renderWidth = renderWidth;
+    frame.renderHeight = renderHeight;
     frame.cameraPosition = glm::vec3(cameraWorld[3]);
     frame.cameraNear = camera.near;
     // Orthographic projections keep 1 in their last element; perspective ones divide by depth.
@@ -313,8 +324,9 @@ void Renderer::endScene() {
     sky.execute(frame);
     debug.execute(frame, debugSwitches);
     if (bloomEnabled)
-        bloom.execute(lighting.colorTexture());
-    screen.execute(lighting.colorTexture(), bloom.result());
+        bloom.execute(frame, lighting.colorTexture());
+    bloom.bindResultArea();
+    screen.execute(frame, lighting.colorTexture(), bloom.result());
     ui.execute(frame.ui);
 
     frame.clearSubmissions();

@@ -117,12 +117,19 @@ public:
     DebugSwitches debugSwitches; // F1 colliders, F2 normals, debug_render_lines
     uint32_t width = 0;          // of the window
     uint32_t height = 0;
-    // Changes the render scale (clamped to 0.25 to 1); the targets follow at the next frame.
+    // Changes the render scale (clamped to 0.25 to 1) from the next frame on. Up to the scale the
+    // 3D targets were made for, the passes only draw less or more of them; a larger scale rebuilds
+    // them at the next frame (their GL names change).
     void setRenderScale(float scale);
-    // The 3D passes' targets: the window's size times the render scale.
+    // The 3D passes draw the bottom-left renderWidth x renderHeight pixels (the window's size times
+    // the render scale) of targets targetWidth x targetHeight in size, made for the largest scale
+    // asked for so far: a scale that goes down and up again, as the automatic one does, never
+    // rebuilds them.
     float renderScale = 1.0f; // set through setRenderScale
     uint32_t renderWidth = 0;
     uint32_t renderHeight = 0;
+    uint32_t targetWidth = 0;
+    uint32_t targetHeight = 0;
     bool resizePending = true;
     bool rendering = false;
 
@@ -154,6 +161,7 @@ private:
                     uint32_t subMeshIndex, Material* material, bool castShadows, const glm::mat4& matrix,
                     const glm::vec4& bounds, float scale);
 
+    float targetScale = 1.0f; // of the targets' size against the window's
     glm::mat4 uiProjection{1.0f};
     const void* lightOverflowReportedFor = nullptr;
     std::unique_ptr<LightDataBlock> lightData;

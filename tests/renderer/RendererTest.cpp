@@ -391,7 +391,7 @@ TEST_F(RendererTest, RenderScaleDrawsTheScenePassesSmallerAndFillsTheWindow) {
 
     EXPECT_EQ(renderer->renderWidth, Width / 2u);
     EXPECT_EQ(renderer->renderHeight, Height / 2u);
-    EXPECT_EQ(renderer->lighting.target->specification.width, Width / 2u);
+    EXPECT_EQ(renderer->lighting.target->specification.width, Width / 2u) << "made for that scale";
     ASSERT_EQ(scaled.width, reference.width);
     // Pixel by pixel close to the full-size picture (edges soften), and nowhere the clear colour.
     int far = 0;
@@ -401,6 +401,54 @@ TEST_F(RendererTest, RenderScaleDrawsTheScenePassesSmallerAndFillsTheWindow) {
             far += glm::any(glm::greaterThan(difference, glm::vec3(0.1f))) ? 1 : 0;
         }
     EXPECT_LT(far, Width * Height / 50) << "more than 2% of the pixels differ clearly";
+}
+
+// A render scale below the one the targets were made for draws the bottom-left part of the same
+// targets: the picture is the one targets of that size give, and going back up rebuilds nothing.
+TEST_F(RendererTest, AScaleBelowTheTargetsDrawsPartOfThemAndComesBackWithoutRebuilding) {
+    const std::string scene =
+        sceneXml(cameraAt({0, 2, 6}) +
+                 entity("sun", R"(position="0 0 0" rotation="-50 30 0" scale="1 1 1")",
+                        R"(<DirectionalLightComponent intensity="2"/>)") +
+                 entity("floor", R"(position="0 -1 0" rotation="0 0 0" scale="8 0.2 8")",
+                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)") +
+                 entity("glow", R"(position="1 0 0" rotation="0 0 0" scale="0.5 0.5 0.5")",
+                        R"(<MeshRendererComponent mesh="ORB_SphereMesh" material="Glow"/>)") +
+                 entity("lamp", R"(position="-1 0.5 1" rotation="0 0 0" scale="1 1 1")",
+                        R"(<PointLightComponent intensity="4" radius="3"/>)"));
+    auto world = OrbTest::sceneFromXml(scene, Width, Height);
+    auto differing = [](const OrbTest::Image& a, const OrbTest::Image& b) {
+        int count = 0;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                count += glm::any(glm::greaterThan(glm::abs(a.at(x, y) - b.at(x, y)), glm::vec3(1.5f / 255)));
+        return count;
+    };
+    // Targets made for each scale (one renderer at a time: each binds its blocks when made).
+    const float scales[] = {0.5f, 0.73f};
+    std::vector<OrbTest::Image> made;
+    for (const float scale : scales) {
+        renderer = std::make_unique<Renderer>(Width, Height, scale);
+        made.push_back(render(*world));
+        EXPECT_EQ(renderer->targetWidth, static_cast<uint32_t>(std::lround(Width * scale)));
+    }
+
+    renderer = std::make_unique<Renderer>(Width, Height);
+    const OrbTest::Image full = render(*world);
+    const uint32_t colour = renderer->lighting.colorTexture();
+    for (std::size_t i = 0; i < std::size(scales); ++i) {
+        renderer->setRenderScale(scales[i]);
+        const OrbTest::Image part = render(*world);
+        EXPECT_EQ(renderer->targetWidth, static_cast<uint32_t>(Width));
+        EXPECT_EQ(renderer->lighting.colorTexture(), colour) << "the same targets";
+        EXPECT_EQ(renderer->renderWidth, static_cast<uint32_t>(std::lround(Width * scales[i])));
+        EXPECT_EQ(differing(made[i], part), 0) << "scale " << scales[i];
+    }
+    renderer->setRenderScale(1.0f);
+    const OrbTest::Image again = render(*world);
+    EXPECT_FALSE(renderer->resizePending);
+    EXPECT_EQ(renderer->lighting.colorTexture(), colour);
+    EXPECT_EQ(differing(full, again), 0);
 }
 
 // Lights set in code reach the upload unchecked; whatever they hold, the shaders get values whose

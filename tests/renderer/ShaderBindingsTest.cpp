@@ -23,6 +23,8 @@ const std::map<std::string, int> blockBindings = {
     {"CameraData", ORB_CAMERA_BLOCK},
     {"LightData", ORB_LIGHT_BLOCK},
     {"DirShadowData", ORB_SHADOW_BLOCK},
+    {"ShadowTexelData", ORB_SHADOW_TEXEL_BLOCK},
+    {"AreaData", ORB_AREA_BLOCK},
 };
 const std::map<std::string, int> storageBindings = {
     {"InstanceData", ORB_INSTANCE_BUFFER},

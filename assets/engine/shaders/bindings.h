@@ -9,6 +9,8 @@
 #define ORB_CAMERA_BLOCK 0
 #define ORB_LIGHT_BLOCK 1
 #define ORB_SHADOW_BLOCK 2
+#define ORB_SHADOW_TEXEL_BLOCK 3 // world units a shadow-map texel spans, per cascade
+#define ORB_AREA_BLOCK 4         // the part of its source a full-screen pass reads
 
 // Storage buffers.
 #define ORB_INSTANCE_BUFFER 0           // model matrices of the instanced draw in progress

@@ -22,22 +22,29 @@ vec3 thresholded(vec3 c) {
     return c * contribution;
 }
 
+vec2 sourceSize;
+
+// The source at `texel` (in texels, of the area's grid), filtered, never past the area's edge.
+vec3 tap(vec2 texel) {
+    return texture(u_Source, clamp(texel, vec2(0.5), u_SourceArea - 0.5) / sourceSize).rgb;
+}
+
 void main() {
-    vec2 t = 1.0 / vec2(textureSize(u_Source, 0));
-    vec2 uv = v_TexCoord;
-    vec3 a = texture(u_Source, uv + t * vec2(-2, 2)).rgb;
-    vec3 b = texture(u_Source, uv + t * vec2(0, 2)).rgb;
-    vec3 c = texture(u_Source, uv + t * vec2(2, 2)).rgb;
-    vec3 d = texture(u_Source, uv + t * vec2(-2, 0)).rgb;
-    vec3 e = texture(u_Source, uv).rgb;
-    vec3 f = texture(u_Source, uv + t * vec2(2, 0)).rgb;
-    vec3 g = texture(u_Source, uv + t * vec2(-2, -2)).rgb;
-    vec3 h = texture(u_Source, uv + t * vec2(0, -2)).rgb;
-    vec3 i = texture(u_Source, uv + t * vec2(2, -2)).rgb;
-    vec3 j = texture(u_Source, uv + t * vec2(-1, 1)).rgb;
-    vec3 k = texture(u_Source, uv + t * vec2(1, 1)).rgb;
-    vec3 l = texture(u_Source, uv + t * vec2(-1, -1)).rgb;
-    vec3 m = texture(u_Source, uv + t * vec2(1, -1)).rgb;
+    sourceSize = vec2(textureSize(u_Source, 0));
+    vec2 p = v_TexCoord * u_SourceArea;
+    vec3 a = tap(p + vec2(-2, 2));
+    vec3 b = tap(p + vec2(0, 2));
+    vec3 c = tap(p + vec2(2, 2));
+    vec3 d = tap(p + vec2(-2, 0));
+    vec3 e = tap(p);
+    vec3 f = tap(p + vec2(2, 0));
+    vec3 g = tap(p + vec2(-2, -2));
+    vec3 h = tap(p + vec2(0, -2));
+    vec3 i = tap(p + vec2(2, -2));
+    vec3 j = tap(p + vec2(-1, 1));
+    vec3 k = tap(p + vec2(1, 1));
+    vec3 l = tap(p + vec2(-1, -1));
+    vec3 m = tap(p + vec2(1, -1));
     vec3 color = e * 0.125 + (a + c + g + i) * 0.03125 + (b + d + f + h) * 0.0625 + (j + k + l + m) * 0.125;
     if (u_UseThreshold == 1)
         color = thresholded(color);

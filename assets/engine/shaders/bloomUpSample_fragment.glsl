@@ -1,5 +1,6 @@
 #version 450 core
 #include "bindings.h"
+#include "common.glsl"
 
 // 3x3 tent up-sampling; the pass adds the result onto the next larger level.
 in vec2 v_TexCoord;
@@ -7,13 +8,18 @@ layout(location = 0) out vec4 o_Color;
 
 layout(binding = ORB_SOURCE_UNIT) uniform sampler2D u_Source;
 
+vec2 sourceSize;
+
+// The source at `texel` (in texels) filtered, never past the edge of its drawn part (AreaData).
+vec3 tap(vec2 texel) {
+    return texture(u_Source, clamp(texel, vec2(0.5), u_SourceArea - 0.5) / sourceSize).rgb;
+}
+
 void main() {
-    vec2 t = 1.0 / vec2(textureSize(u_Source, 0));
-    vec2 uv = v_TexCoord;
-    vec3 color = texture(u_Source, uv).rgb * 4.0;
-    color += (texture(u_Source, uv + vec2(-t.x, 0)).rgb + texture(u_Source, uv + vec2(t.x, 0)).rgb +
-              texture(u_Source, uv + vec2(0, -t.y)).rgb + texture(u_Source, uv + vec2(0, t.y)).rgb) * 2.0;
-    color += texture(u_Source, uv + vec2(-t.x, -t.y)).rgb + texture(u_Source, uv + vec2(t.x, -t.y)).rgb +
-             texture(u_Source, uv + vec2(-t.x, t.y)).rgb + texture(u_Source, uv + vec2(t.x, t.y)).rgb;
+    sourceSize = vec2(textureSize(u_Source, 0));
+    vec2 p = v_TexCoord * u_SourceArea;
+    vec3 color = tap(p) * 4.0;
+    color += (tap(p + vec2(-1, 0)) + tap(p + vec2(1, 0)) + tap(p + vec2(0, -1)) + tap(p + vec2(0, 1))) * 2.0;
+    color += tap(p + vec2(-1, -1)) + tap(p + vec2(1, -1)) + tap(p + vec2(-1, 1)) + tap(p + vec2(1, 1));
     o_Color = vec4(color / 16.0, 1.0);
 }

@@ -50,3 +50,13 @@ layout(std140, binding = ORB_SHADOW_BLOCK) uniform DirShadowData {
     mat4 u_LightSpace[4];
     vec4 u_CascadeFar;
 };
+
+// World units one shadow-map texel spans in each cascade (the renderer fills it every frame).
+layout(std140, binding = ORB_SHADOW_TEXEL_BLOCK) uniform ShadowTexelData {
+    vec4 u_CascadeTexels;
+};
+
+// The part of a full-screen pass's source drawn this frame: its bottom-left u_SourceArea texels.
+layout(std140, binding = ORB_AREA_BLOCK) uniform AreaData {
+    vec2 u_SourceArea;
+};

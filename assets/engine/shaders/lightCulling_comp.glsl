@@ -20,6 +20,9 @@ layout(std430, binding = ORB_LIGHT_INDEX_BUFFER) writeonly buffer LightIndices {
     uint u_LightIndices[];
 };
 layout(binding = ORB_DESTINATION_IMAGE, rgba32ui) uniform writeonly uimage2D u_DepthTiles;
+// Tiles and pixels drawn this frame: the bottom-left part of the textures.
+uniform ivec2 u_Tiles;
+uniform ivec2 u_RenderSize;
 
 // The sphere around the part of a spot light's range sphere inside its cone (apex at the light,
 // `cosOuter` the cosine of the cone's half angle).
@@ -44,7 +47,7 @@ bool reaches(vec4 sphere, vec3 lo, vec3 hi, float margin) {
 
 void main() {
     ivec2 tile = ivec2(gl_GlobalInvocationID.xy);
-    if (any(greaterThanEqual(tile, textureSize(u_ScreenTiles, 0))))
+    if (any(greaterThanEqual(tile, u_Tiles)))
         return;
     uvec4 range = texelFetch(u_ScreenTiles, tile, 0);
     if (range.y + range.z == 0u) {
@@ -53,17 +56,17 @@ void main() {
     }
 
     // The tile's nearest and farthest depth; the far plane (1: nothing drawn) takes no light.
-    ivec2 size = textureSize(u_Depth, 0);
     ivec2 first = tile * ORB_LIGHT_TILE_SIZE;
-    ivec2 end = min(first + ORB_LIGHT_TILE_SIZE, size);
-    vec2 texel = 1.0 / vec2(size);
+    ivec2 end = min(first + ORB_LIGHT_TILE_SIZE, u_RenderSize);
+    vec2 texel = 1.0 / vec2(textureSize(u_Depth, 0));
     float nearest = 1.0;
     float farthest = 0.0;
     // Four texels a fetch: a gather at the corner the 2x2 block shares (past the last row or column
-    // of the target, the edge texel is read again).
+    // of what was drawn, the texels of the edge are read again).
     for (int y = first.y; y < end.y; y += 2) {
         for (int x = first.x; x < end.x; x += 2) {
-            vec4 depths = textureGather(u_Depth, vec2(x + 1, y + 1) * texel);
+            vec2 corner = min(vec2(x + 1, y + 1), vec2(u_RenderSize - 1));
+            vec4 depths = textureGather(u_Depth, corner * texel);
             vec4 drawn = mix(depths, vec4(0.0), greaterThanEqual(depths, vec4(1.0)));
             nearest = min(nearest, min(min(depths.x, depths.y), min(depths.z, depths.w)));
             farthest = max(farthest, max(max(drawn.x, drawn.y), max(drawn.z, drawn.w)));
@@ -76,8 +79,8 @@ void main() {
 
     // The box around the slice of the tile's view volume between those depths, in view space.
     mat4 inverseProjection = inverse(u_Projection);
-    vec2 ndcLow = vec2(first) * texel * 2.0 - 1.0;
-    vec2 ndcHigh = vec2(end) * texel * 2.0 - 1.0;
+    vec2 ndcLow = vec2(first) / vec2(u_RenderSize) * 2.0 - 1.0;
+    vec2 ndcHigh = vec2(end) / vec2(u_RenderSize) * 2.0 - 1.0;
     vec3 lo = vec3(1e30);
     vec3 hi = vec3(-1e30);
     for (int corner = 0; corner < 8; ++corner) {

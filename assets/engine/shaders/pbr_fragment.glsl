@@ -123,9 +123,6 @@ vec3 shade(Surface s, vec3 L, vec3 radiance) {
     return (kD * s.diffuse + specular) * radiance * NdotL;
 }
 
-// World units a shadow-map texel spans in each cascade (the renderer sets them every frame).
-uniform vec4 u_CascadeTexels;
-
 // Lit fraction (0..1) of a surface point in one cascade. The bias is in world units and scales
 // with the cascade's texel size, so shadows meet their casters in every cascade: the point moves
 // along its geometric normal by up to 1.5 texels (more as the light grazes the surface, where one

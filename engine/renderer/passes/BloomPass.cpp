@@ -1,11 +1,15 @@
-#include "assets/engine/shaders/bindings.h"
 #include "engine/renderer/passes/BloomPass.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include <epoxy/gl.h>
 
+#include "assets/engine/shaders/bindings.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/platform/GLContext.h"
+#include "engine/renderer/FrameData.h"
 #include "engine/renderer/Framebuffer.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Shader.h"
@@ -48,9 +52,22 @@ BloomPass::BloomPass(uint32_t width, uint32_t height) {
     upPass.blendSource = GL_ONE;
     upPass.blendDestination = GL_ONE;
     empty = std::make_unique<Material>("EmptyMaterial");
+
+    GLint alignment = 16;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    areaStride = static_cast<uint32_t>(std::max<GLint>(alignment, 16));
+    glCreateBuffers(1, &areaBuffer);
+    glNamedBufferData(areaBuffer, areaStride * (levels.size() + 1), nullptr, GL_DYNAMIC_DRAW);
 }
 
-BloomPass::~BloomPass() = default;
+BloomPass::~BloomPass() {
+    if (GLContext::alive())
+        glDeleteBuffers(1, &areaBuffer);
+}
+
+void BloomPass::bindResultArea() const {
+    glBindBufferRange(GL_UNIFORM_BUFFER, ORB_AREA_BLOCK, areaBuffer, areaStride, 16);
+}
 
 void BloomPass::createLevels(uint32_t width, uint32_t height) {
     const auto sizes = bloomLevelSizes(width, height);
@@ -69,13 +86,32 @@ uint32_t BloomPass::result() const {
     return levels[0]->id;
 }
 
-void BloomPass::execute(uint32_t source) {
-    auto retarget = [&](const Texture2D& level) {
-        target->setColorAttachment(level.id, static_cast<uint32_t>(level.width),
-                                   static_cast<uint32_t>(level.height));
+void BloomPass::execute(const FrameData& frame, uint32_t source) {
+    areas = bloomLevelSizes(frame.renderWidth, frame.renderHeight);
+    // Entry 0: the scene's drawn part; entry i + 1: level i's.
+    std::vector<uint8_t>& entries = areaData;
+    entries.assign(areaStride * (levels.size() + 1), 0);
+    auto store = [&](std::size_t entry, glm::ivec2 area) {
+        const glm::vec2 value(area);
+        std::memcpy(entries.data() + entry * areaStride, &value, sizeof value);
     };
-    retarget(*levels[0]);
-    RenderCommand::beginRenderPass(downPass);
+    store(0, glm::ivec2(static_cast<int>(frame.renderWidth), static_cast<int>(frame.renderHeight)));
+    for (std::size_t i = 0; i < areas.size(); ++i)
+        store(i + 1, areas[i]);
+    glNamedBufferData(areaBuffer, static_cast<GLsizeiptr>(entries.size()), entries.data(), GL_DYNAMIC_DRAW);
+
+    // Draws into the drawn part of `level`, reading the source described by entry `from`.
+    auto begin = [&](RenderPass& pass, std::size_t level, std::size_t from) {
+        const Texture2D& texture = *levels[level];
+        target->setColorAttachment(texture.id, static_cast<uint32_t>(texture.width),
+                                   static_cast<uint32_t>(texture.height));
+        pass.areaWidth = static_cast<uint32_t>(areas[level].x);
+        pass.areaHeight = static_cast<uint32_t>(areas[level].y);
+        RenderCommand::beginRenderPass(pass);
+        glBindBufferRange(GL_UNIFORM_BUFFER, ORB_AREA_BLOCK, areaBuffer,
+                          static_cast<GLintptr>(from * areaStride), 16);
+    };
+    begin(downPass, 0, 0);
     glBindTextureUnit(ORB_SOURCE_UNIT, source);
     const GLint useThreshold = downPass.shader->uniformLocation("u_UseThreshold");
     glUniform1i(useThreshold, 1);
@@ -84,15 +120,13 @@ void BloomPass::execute(uint32_t source) {
     glUniform1i(useThreshold, 0);
 
     for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
-        retarget(*levels[i + 1]);
-        RenderCommand::beginRenderPass(downPass);
+        begin(downPass, i + 1, i + 1);
         glBindTextureUnit(ORB_SOURCE_UNIT, levels[i]->id);
         RenderCommand::drawFullscreenQuad(*empty);
         RenderCommand::endRenderPass();
     }
     for (std::size_t i = levels.size() - 1; i >= 1; --i) {
-        retarget(*levels[i - 1]);
-        RenderCommand::beginRenderPass(upPass);
+        begin(upPass, i - 1, i + 1);
         glBindTextureUnit(ORB_SOURCE_UNIT, levels[i]->id);
         RenderCommand::drawFullscreenQuad(*empty);
         RenderCommand::endRenderPass();

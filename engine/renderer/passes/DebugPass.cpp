@@ -41,6 +41,10 @@ DebugPass::DebugPass(Framebuffer& target) {
 DebugPass::~DebugPass() = default;
 
 void DebugPass::execute(const FrameData& frame, const DebugSwitches& switches) {
+    for (RenderPass* pass : {&colliderPass, &normalsPass, &linesPass}) {
+        pass->areaWidth = frame.renderWidth;
+        pass->areaHeight = frame.renderHeight;
+    }
     if (switches.colliders) {
         RenderCommand::beginRenderPass(colliderPass);
         for (const auto& [key, command] : frame.colliders.batches)

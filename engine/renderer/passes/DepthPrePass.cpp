@@ -29,6 +29,8 @@ void DepthPrePass::resize(uint32_t width, uint32_t height) {
 }
 
 void DepthPrePass::execute(const FrameData& frame) {
+    pass.areaWidth = frame.renderWidth;
+    pass.areaHeight = frame.renderHeight;
     RenderCommand::beginRenderPass(pass);
     for (const auto& [key, command] : frame.opaque.batches) {
         DrawCommand depth = command;

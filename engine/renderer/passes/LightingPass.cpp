@@ -34,7 +34,7 @@ LightingPass::LightingPass(uint32_t width, uint32_t height, uint32_t depthTextur
     pass.depthWrite = false;
     pass.depthFunction = GL_LEQUAL;
     tiles.resize(static_cast<int>(width), static_cast<int>(height));
-    createTileTexture();
+    createTileTexture(width, height);
     lightList = std::make_unique<LightList>();
     glCreateBuffers(1, &lightListBuffer);
     glNamedBufferData(lightListBuffer, sizeof(LightList), nullptr, GL_DYNAMIC_DRAW);
@@ -72,8 +72,6 @@ Shader& LightingPass::programFor(uint32_t features, const FrameData& frame) {
         RenderCommand::switchProgram(*program);
         if (features & SkyLight)
             glUniform1f(program->uniformLocation("u_EnvironmentIntensity"), frame.environmentIntensity);
-        if (features & Shadows)
-            glUniform4fv(program->uniformLocation("u_CascadeTexels"), 1, &frame.cascadeTexels[0]);
     }
     return *program;
 }
@@ -109,20 +107,22 @@ void LightingPass::uploadLights(const LightDataBlock& lights) {
     glNamedBufferData(lightListBuffer, sizeof(LightList), &list, GL_DYNAMIC_DRAW);
 }
 
-void LightingPass::createTileTexture() {
+void LightingPass::createTileTexture(uint32_t width, uint32_t height) {
     if (tileTextures[0]) {
         glDeleteTextures(static_cast<GLsizei>(tileTextures.size()), tileTextures.data());
         glDeleteTextures(1, &depthTileTexture);
     }
+    const GLsizei columns = static_cast<GLsizei>((width + LightTileSize - 1) / LightTileSize);
+    const GLsizei rows = static_cast<GLsizei>((height + LightTileSize - 1) / LightTileSize);
     glCreateTextures(GL_TEXTURE_2D, static_cast<GLsizei>(tileTextures.size()), tileTextures.data());
     glCreateTextures(GL_TEXTURE_2D, 1, &depthTileTexture);
     for (const uint32_t texture : tileTextures) {
-        glTextureStorage2D(texture, 1, GL_RGBA32UI, tiles.tilesX, tiles.tilesY);
+        glTextureStorage2D(texture, 1, GL_RGBA32UI, columns, rows);
         // Integer textures are complete only with nearest filtering.
         glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    glTextureStorage2D(depthTileTexture, 1, GL_RGBA32UI, tiles.tilesX, tiles.tilesY);
+    glTextureStorage2D(depthTileTexture, 1, GL_RGBA32UI, columns, rows);
     glTextureParameteri(depthTileTexture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTextureParameteri(depthTileTexture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
@@ -141,6 +141,8 @@ void LightingPass::cullByDepth(uint32_t screenTiles) {
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_SCREEN_LIGHT_INDEX_BUFFER, screenIndexBuffer);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, ORB_LIGHT_INDEX_BUFFER, lightIndexBuffer);
     glBindImageTexture(ORB_DESTINATION_IMAGE, depthTileTexture, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA32UI);
+    glUniform2i(culling->uniformLocation("u_Tiles"), tiles.tilesX, tiles.tilesY);
+    glUniform2i(culling->uniformLocation("u_RenderSize"), tiles.width, tiles.height);
     glDispatchCompute(static_cast<GLuint>(tiles.tilesX + 7) / 8, static_cast<GLuint>(tiles.tilesY + 7) / 8,
                       1);
     glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
@@ -165,10 +167,15 @@ void LightingPass::resize(uint32_t width, uint32_t height, uint32_t depthTexture
     glNamedFramebufferTexture(target->id, GL_DEPTH_ATTACHMENT, depthTexture, 0);
     target->depthTexture = depthTexture;
     tiles.resize(static_cast<int>(width), static_cast<int>(height));
-    createTileTexture();
+    createTileTexture(width, height);
 }
 
 void LightingPass::execute(const FrameData& frame, const ShadowPass& shadows) {
+    if (tiles.width != static_cast<int>(frame.renderWidth) ||
+        tiles.height != static_cast<int>(frame.renderHeight))
+        tiles.resize(static_cast<int>(frame.renderWidth), static_cast<int>(frame.renderHeight));
+    pass.areaWidth = frame.renderWidth;
+    pass.areaHeight = frame.renderHeight;
     if (frame.lights) {
         tiles.build(*frame.lights, frame.camera.viewProjection, frame.cameraNear);
         uploadLights(*frame.lights);

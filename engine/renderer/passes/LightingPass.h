@@ -51,13 +51,14 @@ public:
     LightingPass(const LightingPass&) = delete;
     LightingPass& operator=(const LightingPass&) = delete;
 
-    // `depthTexture` is the pre-pass's texture of the new size.
+    // `depthTexture` is the pre-pass's texture of the new size. Each frame draws the part of the
+    // target FrameData names.
     void resize(uint32_t width, uint32_t height, uint32_t depthTexture);
     void execute(const FrameData& frame, const ShadowPass& shadows);
 
     uint32_t colorTexture() const; // RGBA16F, linear radiance
     std::unique_ptr<Framebuffer> target;
-    LightTiles tiles;
+    LightTiles tiles; // of the part drawn this frame
     // Off, the tiles keep every light their screen lists name (the picture is the same; for tests
     // and measurements).
     bool depthCulling = true;
@@ -78,7 +79,8 @@ public:
     };
 
 private:
-    void createTileTexture();
+    // The tile textures hold the tiles of the whole target; a frame uses the bottom-left part.
+    void createTileTexture(uint32_t width, uint32_t height);
     void uploadLights(const LightDataBlock& lights);
 
     // Writes the narrowed ranges into depthTileTexture and the lights kept into lightIndexBuffer.

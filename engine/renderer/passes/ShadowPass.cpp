@@ -49,6 +49,9 @@ ShadowPass::ShadowPass(int32_t texels) : resolution(texels) {
     pass.shader = program;
     pass.clearDepth = true;
     cascadeBlock = std::make_unique<UniformBuffer>(program->program, "DirShadowData", ORB_SHADOW_BLOCK);
+    glCreateBuffers(1, &texelBlock);
+    glNamedBufferData(texelBlock, sizeof(glm::vec4), nullptr, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, ORB_SHADOW_TEXEL_BLOCK, texelBlock);
     depthOnly = std::make_unique<Material>("EmptyMaterial");
     // The layers start undefined: clear them in the first frame, shadows or not.
     layersHoldCasters = true;
@@ -59,6 +62,7 @@ ShadowPass::~ShadowPass() {
         return;
     glDeleteTextures(1, &shadowMap);
     glDeleteSamplers(1, &sampler);
+    glDeleteBuffers(1, &texelBlock);
 }
 
 void ShadowPass::execute(FrameData& frame) {
@@ -77,6 +81,7 @@ void ShadowPass::execute(FrameData& frame) {
         frame.cascadeTexels[static_cast<int>(c)] = 2.0f / (unitsToNdc * static_cast<float>(resolution));
     }
     cascadeBlock->upload(&frame.shadowBlock, sizeof frame.shadowBlock);
+    glNamedBufferData(texelBlock, sizeof frame.cascadeTexels, &frame.cascadeTexels, GL_DYNAMIC_DRAW);
 
     // Without shadows the layers are cleared once (to the far depth: everything lit) and then
     // left alone.

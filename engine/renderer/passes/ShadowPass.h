@@ -32,6 +32,7 @@ public:
     uint32_t shadowMap = 0; // GL_TEXTURE_2D_ARRAY, 4 layers of 32-bit float depth
     uint32_t sampler = 0;   // compares and filters four texels per fetch
     std::unique_ptr<UniformBuffer> cascadeBlock;
+    uint32_t texelBlock = 0; // ShadowTexelData: FrameData::cascadeTexels, a new store each frame
 
 private:
     RenderPass pass;

@@ -1,8 +1,8 @@
-#include "assets/engine/shaders/bindings.h"
 #include "engine/renderer/passes/SkinningPass.h"
 
 #include <epoxy/gl.h>
 
+#include "assets/engine/shaders/bindings.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/platform/GLContext.h"
 #include "engine/renderer/FrameData.h"

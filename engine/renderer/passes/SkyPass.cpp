@@ -1,8 +1,8 @@
-#include "assets/engine/shaders/bindings.h"
 #include "engine/renderer/passes/SkyPass.h"
 
 #include <epoxy/gl.h>
 
+#include "assets/engine/shaders/bindings.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/renderer/FrameData.h"
 #include "engine/renderer/Material.h"
@@ -25,6 +25,8 @@ void SkyPass::execute(const FrameData& frame) {
     material->textures["u_Texture"] = {frame.prefilterTexture, ORB_SOURCE_UNIT};
     material->floats["u_Intensity"] = frame.environmentIntensity;
     material->floats["u_Lod"] = frame.skyLod;
+    pass.areaWidth = frame.renderWidth;
+    pass.areaHeight = frame.renderHeight;
     RenderCommand::beginRenderPass(pass);
     material->apply(*pass.shader);
     RenderCommand::skyCube().bind();

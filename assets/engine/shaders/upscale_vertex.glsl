@@ -1,0 +1,2 @@
+#version 450 core
+#include "fullscreen_vertex.glsl"
