@@ -22,6 +22,8 @@ std::string percent(float value) {
     return fmt::format("{}%", static_cast<int>(std::lround(value * 100.0f)));
 }
 
+constexpr float AutomaticScaleValue = 1.05f;
+
 struct Row {
     const char* id;
     const char* label;
@@ -37,7 +39,9 @@ const Row Rows[OptionsPanel::RowCount] = {
      [](float v) { return fmt::format("{:.1f}", v); }},
     {"optInvert", "INVERT LOOK", 0.0f, 1.0f, 1.0f, nullptr},
     {"optFov", "FIELD OF VIEW", 50.0f, 110.0f, 5.0f, [](float v) { return fmt::format("{:.0f}", v); }},
-    {"optScale", "RENDER SCALE", 0.5f, 1.0f, 0.05f, percent},
+    // One step past 100%: AUTO, the renderer's automatic scale.
+    {"optScale", "RENDER SCALE", 0.5f, AutomaticScaleValue, 0.05f,
+     [](float v) { return v > 1.0f + 0.025f ? std::string("AUTO") : percent(v); }},
     {"optFullscreen", "FULL SCREEN", 0.0f, 1.0f, 1.0f, nullptr},
     {"optVsync", "V-SYNC", 0.0f, 1.0f, 1.0f, nullptr},
 };
@@ -82,10 +86,14 @@ void OptionsPanel::open(UiCanvasComponent& ui, int32_t zIndex) {
     title.color = {1.0f, 0.82f, 0.25f, 1.0f};
     title.zIndex = zIndex + 2;
 
-    const float values[RowCount] = {current.masterVolume,          current.musicVolume,
-                                    current.effectsVolume,         current.mouseSensitivity,
-                                    current.invertY ? 1.0f : 0.0f, current.fovDegrees,
-                                    current.renderScale,           current.fullscreen ? 1.0f : 0.0f,
+    const float values[RowCount] = {current.masterVolume,
+                                    current.musicVolume,
+                                    current.effectsVolume,
+                                    current.mouseSensitivity,
+                                    current.invertY ? 1.0f : 0.0f,
+                                    current.fovDegrees,
+                                    current.automaticScale ? AutomaticScaleValue : current.renderScale,
+                                    current.fullscreen ? 1.0f : 0.0f,
                                     current.vSync ? 1.0f : 0.0f};
     for (int row = 0; row < RowCount; ++row) {
         const Row& r = Rows[row];
@@ -189,7 +197,9 @@ void OptionsPanel::changed() {
     current.mouseSensitivity = value(3);
     current.invertY = value(4) > 0.5f;
     current.fovDegrees = value(5);
-    current.renderScale = value(6);
+    current.automaticScale = value(6) > 1.0f + 0.025f;
+    if (!current.automaticScale)
+        current.renderScale = value(6);
     current.fullscreen = value(7) > 0.5f;
     current.vSync = value(8) > 0.5f;
     applyOptions(current);

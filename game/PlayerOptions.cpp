@@ -33,6 +33,7 @@ PlayerOptions currentOptions() {
     if (Application* app = Application::get()) {
         if (app->renderer)
             options.renderScale = app->renderer->renderScale;
+        options.automaticScale = app->automaticRenderScale();
         if (app->window) {
             options.fullscreen = app->window->isFullscreen();
             options.vSync = app->window->vSync;
@@ -51,9 +52,10 @@ void applyOptions(const PlayerOptions& options) {
     game.invertY = options.invertY;
     game.fovDegrees = options.fovDegrees;
     if (Application* app = Application::get()) {
-        app->renderScale = options.renderScale;
-        if (app->renderer)
-            app->renderer->setRenderScale(options.renderScale);
+        if (options.automaticScale)
+            app->setAutomaticRenderScale(true);
+        else
+            app->setRenderScale(options.renderScale);
         if (app->window) {
             if (options.vSync != app->window->vSync)
                 app->window->setVSync(options.vSync);
@@ -67,10 +69,10 @@ std::string optionsFileText(const PlayerOptions& o) {
         "; ORB Maze options, saved by the game's options screen. They override assets/settings.ini.\n"
         "[audio]\nmaster_volume = {:.2f}\nmusic_volume = {:.2f}\neffects_volume = {:.2f}\n"
         "[game]\nmouse_sensitivity = {:.2f}\ninvert_y = {}\nfov = {:.0f}\n"
-        "[application]\nrender_scale = {:.2f}\n"
+        "[application]\nrender_scale = {}\n"
         "[window]\nfullscreen = {}\nv_sync = {}\n",
         o.masterVolume, o.musicVolume, o.effectsVolume, o.mouseSensitivity, o.invertY, o.fovDegrees,
-        o.renderScale, o.fullscreen, o.vSync);
+        o.automaticScale ? std::string("auto") : fmt::format("{:.2f}", o.renderScale), o.fullscreen, o.vSync);
 }
 
 void saveOptions(const PlayerOptions& options) {

@@ -13,8 +13,9 @@ struct PlayerOptions {
     float effectsVolume = 1.0f;    // 0 to 1, under the master volume
     float mouseSensitivity = 1.0f; // 0.1 to 3 on the screen (the settings file allows up to 10)
     bool invertY = false;
-    float fovDegrees = 65.0f; // 50 to 110 on the screen
-    float renderScale = 1.0f; // 0.5 to 1 on the screen
+    float fovDegrees = 65.0f;    // 50 to 110 on the screen
+    float renderScale = 1.0f;    // 0.5 to 1 on the screen
+    bool automaticScale = false; // the renderer moves the scale to hold its frame time instead
     bool fullscreen = false;
     bool vSync = true;
     bool operator==(const PlayerOptions&) const = default;

@@ -15,6 +15,7 @@
 #include "engine/platform/Memory.h"
 #include "engine/platform/Window.h"
 #include "engine/renderer/RenderCommand.h"
+#include "engine/renderer/DynamicResolution.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/Texture.h"
@@ -86,6 +87,26 @@ void Application::init(const EngineSettings& values) {
     renderer =
         std::make_unique<Renderer>(static_cast<uint32_t>(window->width),
                                    static_cast<uint32_t>(window->height), renderScale, shadowMapResolution);
+    setAutomaticRenderScale(loadedSettings.automaticRenderScale);
+}
+
+void Application::setRenderScale(float scale) {
+    automaticScale.reset();
+    renderScale = scale;
+    if (renderer)
+        renderer->setRenderScale(scale);
+}
+
+void Application::setAutomaticRenderScale(bool on) {
+    if (!on) {
+        automaticScale.reset();
+        return;
+    }
+    if (automaticScale)
+        return;
+    automaticScale = std::make_unique<DynamicResolution>(
+        DynamicResolutionSettings{.targetFrameMilliseconds = loadedSettings.targetFrameMilliseconds},
+        renderer ? renderer->renderScale : renderScale);
 }
 
 void Application::applyPendingScene() {
@@ -132,13 +153,20 @@ void Application::runFrame() {
 
     const double current = now();
     // After the swap, as the frame time below: the overlay's frame times are swap to swap.
-    if (profiler && profiler->visible())
+    if (profiler && profiler->visible()) {
+        profiler->renderScale = renderer ? renderer->renderScale : renderScale;
+        profiler->automaticScale = automaticRenderScale();
         profiler->record(
             {.update = lastFrameTimings.updateMilliseconds, .render = lastFrameTimings.renderMilliseconds},
             RenderCommand::passStats(), current, static_cast<uint32_t>(window->width),
             static_cast<uint32_t>(window->height));
-    frameTime = fixedFrameTime >= 0.0f ? fixedFrameTime : static_cast<float>(current - lastFrameTime);
+    }
+    const float measured = static_cast<float>(current - lastFrameTime);
+    frameTime = fixedFrameTime >= 0.0f ? fixedFrameTime : measured;
     lastFrameTime = current;
+    // The automatic scale goes by the time frames really take, also where frame times are fixed.
+    if (automaticScale && drawFrames && renderer && !sceneManager->sceneSwitched)
+        renderer->setRenderScale(automaticScale->frameEnded(current, measured * 1000.0f));
     if (sceneManager->sceneSwitched) {
         sceneManager->sceneSwitched = false;
         frameTime = 0.0f;

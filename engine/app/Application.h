@@ -15,6 +15,7 @@ class INIReader;
 
 namespace OrbEngine {
 
+class DynamicResolution;
 class Event;
 class ProfilerOverlay;
 class Renderer;
@@ -67,7 +68,17 @@ public:
     float anisotropicFiltering = 1.0f;
     int32_t shadowMapResolution = 2048;
     bool enableBloom = true;
-    float renderScale = 1.0f; // the 3D passes' share of the window's width and height
+    float renderScale = 1.0f; // the 3D passes' share of the window's width and height, as asked for
+
+    // Draws the 3D passes at `scale` of the window's width and height (0.25 to 1) from the next
+    // frame on, and ends an automatic scale.
+    void setRenderScale(float scale);
+    // On, the render scale moves between 0.5 and 1 from the next frame on to hold the settings'
+    // target_frame_ms (what render_scale = auto asks for), starting from the scale in use; off
+    // keeps the scale it reached.
+    void setAutomaticRenderScale(bool on);
+    // Whether the render scale is the automatic one.
+    bool automaticRenderScale() const { return automaticScale != nullptr; }
 
     SceneManager* sceneManager = nullptr;
     std::unique_ptr<Renderer> renderer;
@@ -106,6 +117,8 @@ public:
 private:
     void applyPendingScene();
     double now() const;
+
+    std::unique_ptr<DynamicResolution> automaticScale; // while the scale is automatic
 
     inline static Application* instance = nullptr;
 };

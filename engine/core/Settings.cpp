@@ -173,6 +173,14 @@ std::string readText(const INIReader& reader, const char* section, const char* k
                      const std::string& fallback) {
     return settingText(reader, section, key).value_or(fallback);
 }
+// "auto", in any case, with spaces around it.
+bool isAutomatic(const std::string& text) {
+    std::string word;
+    for (const char c : text)
+        if (c != ' ' && c != '\t')
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word == "auto";
+}
 } // namespace
 
 EngineSettings readSettings(const INIReader* reader) {
@@ -191,7 +199,13 @@ EngineSettings readSettings(const INIReader* reader) {
     s.shadowMapResolution =
         readInteger(*reader, "application", "shadow_map_resolution", s.shadowMapResolution, 1, 16384);
     s.enableBloom = readBoolean(*reader, "application", "enable_bloom", s.enableBloom);
-    s.renderScale = readReal(*reader, "application", "render_scale", s.renderScale, 0.25f, 1.0f);
+    const std::optional<std::string> scale = settingText(*reader, "application", "render_scale");
+    if (scale && isAutomatic(*scale))
+        s.automaticRenderScale = true;
+    else
+        s.renderScale = readReal(*reader, "application", "render_scale", s.renderScale, 0.25f, 1.0f);
+    s.targetFrameMilliseconds =
+        readReal(*reader, "application", "target_frame_ms", s.targetFrameMilliseconds, 1.0f, 1000.0f);
 
     WindowProps& w = s.window;
     w.width = readInteger(*reader, "window", "width", w.width);

@@ -35,6 +35,10 @@ struct EngineSettings {
     // The 3D passes draw at this fraction of the window's size (0.25 to 1) and the screen pass
     // scales the picture up; the UI stays at full size.
     float renderScale = 1.0f;
+    // render_scale = auto: the scale moves between 0.5 and 1 to hold target_frame_ms (1 to 1000),
+    // starting at 1.
+    bool automaticRenderScale = false;
+    float targetFrameMilliseconds = 50.0f;
     WindowProps window;
     std::string startScene = "default_scene.xml"; // relative to assets/game/
     AudioSettings audio;
@@ -51,8 +55,8 @@ std::unique_ptr<INIReader> loadSettingsFile(const std::string& path, const std::
 
 // Every value looked up with its default; a null reader yields all defaults. A value that is not a
 // number or a boolean where one is wanted, an integer that does not fit 32 bits, or a real outside
-// its range (an anisotropy below 1, a render scale outside 0.25 to 1) is logged (key and text) and
-// replaced by its default. A key set twice keeps its first value (see SettingValues.h).
+// its range (an anisotropy below 1, a render scale outside 0.25 to 1 and not "auto") is logged (key and text)
+// and replaced by its default. A key set twice keeps its first value (see SettingValues.h).
 EngineSettings readSettings(const INIReader* reader);
 
 } // namespace OrbEngine

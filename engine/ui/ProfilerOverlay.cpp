@@ -103,11 +103,13 @@ void ProfilerOverlay::compose(const CpuTimes& cpu, const std::vector<PassStats>&
 
     text.clear();
     // The median is over the frames of the last MedianWindowSeconds.
+    const std::string scale = fmt::format("  scale {:.2f}{}", renderScale, automaticScale ? " auto" : "");
     if (frames.empty())
-        text.push_back("frame -");
+        text.push_back("frame -" + scale);
     else
         text.push_back(fmt::format("frame {:.2f} ms  median {:.2f} ms  {:.1f} fps", lastFrameMilliseconds,
-                                   median, median > 0.0 ? 1000.0 / median : 0.0));
+                                   median, median > 0.0 ? 1000.0 / median : 0.0) +
+                       scale);
     text.push_back(
         fmt::format("cpu ms  update {:.2f}  render {:.2f}  overlay {:.2f}", cpu.update, cpu.render, ownTime));
     text.push_back(fmt::format("{:<{}} {:>8} {:>6} {:>9} {:>10}", "pass", nameWidth, "gpu ms", "draws",

@@ -1,5 +1,6 @@
 // The frame profiler overlay (F4): a dark panel in the window's top-left corner showing the frame
-// time and its median over the last second, the CPU time of the scene update and render, and one
+// time and its median over the last second, the render scale in use (and whether it is the
+// automatic one), the CPU time of the scene update and render, and one
 // row per render pass with its GPU time, draws, instances and triangles, for whatever passes the
 // renderer reports by name. It owns its canvas (drawn above every scene canvas) and, once shown,
 // uses the font cache's "SpaceMono-Bold.ttf" (the engine's own font unless the game has one of
@@ -49,6 +50,9 @@ public:
     double ownMilliseconds() const { return ownTime; }
 
     UiCanvasComponent canvas;
+    // The render scale in use, shown beside the frame time; the application sets it every frame.
+    float renderScale = 1.0f;
+    bool automaticScale = false;
 
 private:
     void compose(const CpuTimes& cpu, const std::vector<PassStats>& passes);

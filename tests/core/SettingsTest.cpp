@@ -94,7 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"RealLookup", "[application]\nanisotropic_filtering = 16.5x\n",
                      [](const EngineSettings& s) { EXPECT_FLOAT_EQ(s.anisotropicFiltering, 16.5f); }},
         SettingsCase{"RenderScale", "[application]\nrender_scale = 0.5\n",
-                     [](const EngineSettings& s) { EXPECT_FLOAT_EQ(s.renderScale, 0.5f); }},
+                     [](const EngineSettings& s) {
+                         EXPECT_FLOAT_EQ(s.renderScale, 0.5f);
+                         EXPECT_FALSE(s.automaticRenderScale);
+                     }},
+        SettingsCase{"AutomaticRenderScale", "[application]\nrender_scale = Auto \ntarget_frame_ms = 33.3\n",
+                     [](const EngineSettings& s) {
+                         EXPECT_TRUE(s.automaticRenderScale);
+                         EXPECT_FLOAT_EQ(s.renderScale, 1.0f);
+                         EXPECT_FLOAT_EQ(s.targetFrameMilliseconds, 33.3f);
+                     }},
         SettingsCase{"ByteOrderMark", "\xEF\xBB\xBF[window]\ntitle = Maze\n",
                      [](const EngineSettings& s) { EXPECT_EQ(s.window.title, "Maze"); }},
         SettingsCase{"InlineCommentAndColon", "[window]\ntitle: Maze ; the game\n; width = 1\n# height = 2\n",
@@ -181,6 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
         OutOfRangeCase{"BooleanNotAWord", "[window]\nv_sync = maybe\n",
                        "Settings [window] v_sync = maybe: not true or false, using the default true",
                        [](const EngineSettings& s) { EXPECT_TRUE(s.window.vSync); }},
+        OutOfRangeCase{"TargetFrameTimeZero", "[application]\ntarget_frame_ms = 0\n",
+                       "Settings [application] target_frame_ms = 0: out of range, using the default 50",
+                       [](const EngineSettings& s) { EXPECT_EQ(s.targetFrameMilliseconds, 50.0f); }},
+        OutOfRangeCase{"RenderScaleAutomaticMisspelt", "[application]\nrender_scale = automatic\n",
+                       "Settings [application] render_scale = automatic: not a number, using the default 1",
+                       [](const EngineSettings& s) { EXPECT_FALSE(s.automaticRenderScale); }},
         OutOfRangeCase{"RenderScaleAboveOne", "[application]\nrender_scale = 2\n",
                        "Settings [application] render_scale = 2: out of range, using the default 1",
                        [](const EngineSettings& s) { EXPECT_EQ(s.renderScale, 1.0f); }}),

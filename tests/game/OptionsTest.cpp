@@ -90,7 +90,7 @@ TEST_F(Options, KeysChangeTheStartScreensOptionsAtOnceAndEscapeSavesThem) {
     game.app->drawFrames = true;
     game.frames(1);
     game.app->drawFrames = false;
-    EXPECT_EQ(game.app->renderer->renderWidth, 576u) << "the targets follow at the next frame";
+    EXPECT_EQ(game.app->renderer->renderWidth, 576u) << "the 3D passes draw less of their targets";
     tap(game, Key::Up);
     EXPECT_EQ(start->options.focusedRow(), 5);
     tap(game, Key::Escape);
@@ -109,6 +109,33 @@ TEST_F(Options, KeysChangeTheStartScreensOptionsAtOnceAndEscapeSavesThem) {
     const Game::GameSettings game2 = Game::readGameSettings(reader.get());
     EXPECT_TRUE(game2.invertY);
     EXPECT_FLOAT_EQ(game2.fovDegrees, 75.0f);
+}
+
+// One step past 100% the render scale is AUTO: the renderer's automatic scale, kept as
+// "render_scale = auto"; a step back is a fixed 100% again.
+TEST_F(Options, TheRenderScaleEndsInTheAutomaticScale) {
+    OrbTest::GameFixture game{"scenes/start_scene.xml", 640, 360};
+    game.frames(1);
+    UiCanvasComponent& ui = canvasOf(game, "canvas");
+    game.click(OrbTest::centreOf(*ui.get<UiRect>("optionsButton")).x,
+               OrbTest::centreOf(*ui.get<UiRect>("optionsButton")).y);
+    game.frames(1);
+    auto* start = game.script<Game::StartScript>("canvas");
+    ASSERT_TRUE(start && start->options.isOpen());
+    for (int row = 0; row < 6; ++row)
+        tap(game, Key::Down);
+    ASSERT_EQ(start->options.focusedRow(), 6);
+    tap(game, Key::Right);
+    EXPECT_TRUE(game.app->automaticRenderScale());
+    tap(game, Key::Left);
+    EXPECT_FALSE(game.app->automaticRenderScale());
+    EXPECT_FLOAT_EQ(game.app->renderer->renderScale, 1.0f);
+    tap(game, Key::Right);
+    tap(game, Key::Escape);
+    ASSERT_FALSE(start->options.isOpen());
+    const auto reader = loadSettingsFile("assets/settings.ini", savedFile().string());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(readSettings(reader.get()).automaticRenderScale);
 }
 
 TEST_F(Options, ThePointerSetsSlidersFlipsSwitchesAndBackSavesOnlyAChange) {

@@ -191,6 +191,33 @@ TEST_F(ApplicationTest, FrameTimeKeepsItsPrecisionAfterHoursOfRunning) {
     EXPECT_NEAR(app->frameTime, 0.001f, 1e-6f);
 }
 
+// With the automatic render scale, frames slower than the target lower the renderer's scale and
+// fast ones raise it again; a fixed scale set afterwards ends it.
+TEST_F(ApplicationTest, TheAutomaticRenderScaleFollowsHowLongFramesReallyTake) {
+    app->sceneManager->loadScene("test/app_scene.xml");
+    app->clock = fakeClock;
+    app->fixedFrameTime = 1.0f / 60.0f; // the scripts' time; the scale goes by the clock's
+    app->loadedSettings.targetFrameMilliseconds = 50.0f;
+    app->setAutomaticRenderScale(true);
+    EXPECT_TRUE(app->automaticRenderScale());
+    auto play = [&](double seconds, double frameSeconds) {
+        for (const double end = fakeNow + seconds; fakeNow < end;) {
+            fakeNow += frameSeconds;
+            app->runFrame();
+        }
+    };
+    play(3.0, 0.1); // 100 ms frames
+    const float lowered = app->renderer->renderScale;
+    EXPECT_LT(lowered, 1.0f);
+    EXPECT_GE(lowered, 0.5f);
+    play(6.0, 0.01); // 10 ms frames
+    EXPECT_GT(app->renderer->renderScale, lowered);
+    app->setRenderScale(0.6f);
+    EXPECT_FALSE(app->automaticRenderScale());
+    play(3.0, 0.1);
+    EXPECT_FLOAT_EQ(app->renderer->renderScale, 0.6f) << "a fixed scale stays";
+}
+
 TEST_F(ApplicationTest, SecondLoadReplacesThePendingSceneWhichIsNeverActivated) {
     app->fixedFrameTime = 0.05f;
     app->sceneManager->loadScene("test/switch_a.xml");

@@ -2,11 +2,12 @@
 // PNG. Frame times are fixed (--dt), so runs are repeatable; --stats prints one JSON object of
 // medians over the frames from --stats-from on (default 1: the first frame builds programs and
 // textures), with first_frame_ms, the time from the process's start to the end of its first
-// frame (scene load included); passes are timed on every second frame, each waiting for the GPU,
-// except while the profiler overlay is shown (F4 from --input), when every frame is sampled whole
-// and the passes' GPU times come from the overlay's timer queries; --draw-every N draws one frame in N (the
-// others only update, for long simulated runs; the last frame is always drawn); --input plays a file of timed
-// input events;
+// frame (scene load included), and render_scale, the scale in use at the end (it moves during a run
+// with render_scale = auto, by the frames' real times); passes are timed on every second frame, each waiting
+// for the GPU, except while the profiler overlay is shown (F4 from --input), when every frame is sampled
+// whole and the passes' GPU times come from the overlay's timer queries; --draw-every N draws one frame in N
+// (the others only update, for long simulated runs; the last frame is always drawn); --input plays a file of
+// timed input events;
 // --report-memory N prints, after the first frame, every N frames and after the last one, a line of resident
 // memory and scene statistics (for soak runs):
 //
@@ -287,8 +288,9 @@ int main(int argc, char** argv) {
         }
         std::printf(
             "{\"frames\": %zu, \"first_frame_ms\": %.1f, \"frame_ms\": %.3f, \"cpu_update_ms\": %.3f, "
-            "\"cpu_render_ms\": %.3f, \"passes\": [",
-            samples.size(), firstFrameMs, median(frames), median(updates), median(renders));
+            "\"cpu_render_ms\": %.3f, \"render_scale\": %.2f, \"passes\": [",
+            samples.size(), firstFrameMs, median(frames), median(updates), median(renders),
+            app->renderer->renderScale);
         for (std::size_t i = 0; i < passOrder.size(); ++i) {
             const std::string& name = passOrder[i];
             std::printf("%s{\"name\": \"%s\", \"draws\": %.0f, \"instances\": %.0f, \"triangles\": %.0f, "
