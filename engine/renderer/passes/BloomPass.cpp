@@ -43,7 +43,7 @@ BloomPass::BloomPass(uint32_t width, uint32_t height) {
     downPass.name = upPass.name = "bloom";
     downPass.shader = resources.get<Shader>("bloomDownSample");
     downPass.framebuffer = target.get();
-    // Each down-sampling draw covers its level's whole drawn part: nothing to clear first.
+    downPass.clearColor = true;
     downPass.depthTest = downPass.depthWrite = false;
     upPass.shader = resources.get<Shader>("bloomUpSample");
     upPass.framebuffer = target.get();

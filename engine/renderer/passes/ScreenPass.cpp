@@ -49,10 +49,9 @@ void ScreenPass::execute(const FrameData& frame, uint32_t scene, uint32_t bloom)
     material->textures["u_BloomTexture"] = {bloom, ORB_BLOOM_UNIT};
     const FramebufferSpecification& window = windowTarget->specification;
     const bool direct = frame.renderWidth >= window.width && frame.renderHeight >= window.height;
-    // The composed picture covers the window (or the compose target's drawn part, which the
-    // upscale then stretches over the window), and nothing after it tests depth: no clear.
     if (direct) {
         pass.framebuffer = windowTarget.get();
+        pass.clearColor = pass.clearDepth = true;
     } else {
         if (!composeTarget) {
             FramebufferSpecification spec;
@@ -61,7 +60,9 @@ void ScreenPass::execute(const FrameData& frame, uint32_t scene, uint32_t bloom)
             spec.colorAttachments = {0}; // RGBA8
             composeTarget = std::make_unique<Framebuffer>(spec);
         }
+        // The composed image covers its area and the blit the whole window: nothing to clear.
         pass.framebuffer = composeTarget.get();
+        pass.clearColor = pass.clearDepth = false;
     }
     pass.areaWidth = frame.renderWidth;
     pass.areaHeight = frame.renderHeight;
