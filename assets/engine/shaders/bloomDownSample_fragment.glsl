@@ -3,7 +3,9 @@
 #include "common.glsl"
 
 // 13-tap down-sampling filter; the first pass keeps only what is brighter than the camera's
-// bloom threshold (with a soft knee).
+// bloom threshold (with a soft knee). Built with ORB_FROM_SCENE, the first pass's own variant: it
+// reads the full-size scene with four filtered taps (a 4x4 box) instead of thirteen, since that
+// pass alone reads as many pixels as the window has, and always applies the threshold.
 in vec2 v_TexCoord;
 layout(location = 0) out vec4 o_Color;
 
@@ -32,6 +34,11 @@ vec3 tap(vec2 texel) {
 void main() {
     sourceSize = vec2(textureSize(u_Source, 0));
     vec2 p = v_TexCoord * u_SourceArea;
+#ifdef ORB_FROM_SCENE
+    // Each tap averages a 2x2 block; the four cover the 4x4 texels around this pixel's two.
+    vec3 color = (tap(p + vec2(-1, -1)) + tap(p + vec2(1, -1)) + tap(p + vec2(-1, 1)) + tap(p + vec2(1, 1))) * 0.25;
+    color = thresholded(color);
+#else
     vec3 a = tap(p + vec2(-2, 2));
     vec3 b = tap(p + vec2(0, 2));
     vec3 c = tap(p + vec2(2, 2));
@@ -48,5 +55,6 @@ void main() {
     vec3 color = e * 0.125 + (a + c + g + i) * 0.03125 + (b + d + f + h) * 0.0625 + (j + k + l + m) * 0.125;
     if (u_UseThreshold == 1)
         color = thresholded(color);
+#endif
     o_Color = vec4(max(color, vec3(0.0)), 1.0);
 }

@@ -40,8 +40,12 @@ BloomPass::BloomPass(uint32_t width, uint32_t height) {
     target = std::make_unique<Framebuffer>(spec);
 
     ResourceManager& resources = ResourceManager::current();
-    downPass.name = upPass.name = "bloom";
+    downPass.name = upPass.name = firstDownPass.name = "bloom";
     downPass.shader = resources.get<Shader>("bloomDownSample");
+    firstDownPass.shader = resources.get<Shader>(shaderVariantName("bloomDownSample", {"ORB_FROM_SCENE"}));
+    firstDownPass.framebuffer = target.get();
+    firstDownPass.clearColor = true;
+    firstDownPass.depthTest = firstDownPass.depthWrite = false;
     downPass.framebuffer = target.get();
     downPass.clearColor = true;
     downPass.depthTest = downPass.depthWrite = false;
@@ -111,16 +115,17 @@ void BloomPass::execute(const FrameData& frame, uint32_t source) {
         glBindBufferRange(GL_UNIFORM_BUFFER, ORB_AREA_BLOCK, areaBuffer,
                           static_cast<GLintptr>(from * areaStride), 16);
     };
-    begin(downPass, 0, 0);
+    // The first down-sampling (its own, cheaper filter) keeps only what is above the threshold.
+    begin(firstDownPass, 0, 0);
     glBindTextureUnit(ORB_SOURCE_UNIT, source);
-    const GLint useThreshold = downPass.shader->uniformLocation("u_UseThreshold");
-    glUniform1i(useThreshold, 1);
+    glUniform1i(firstDownPass.shader->uniformLocation("u_UseThreshold"), 1);
     RenderCommand::drawFullscreenQuad(*empty);
     RenderCommand::endRenderPass();
-    glUniform1i(useThreshold, 0);
 
     for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
         begin(downPass, i + 1, i + 1);
+        if (i == 0)
+            glUniform1i(downPass.shader->uniformLocation("u_UseThreshold"), 0);
         glBindTextureUnit(ORB_SOURCE_UNIT, levels[i]->id);
         RenderCommand::drawFullscreenQuad(*empty);
         RenderCommand::endRenderPass();

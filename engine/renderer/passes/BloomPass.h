@@ -44,7 +44,7 @@ public:
 private:
     void createLevels(uint32_t width, uint32_t height);
 
-    RenderPass downPass, upPass;
+    RenderPass firstDownPass, downPass, upPass;
     // AreaData for each draw's source: the scene's drawn part, then each level's, at offsets
     // `areaStride` apart (a new store each frame).
     uint32_t areaBuffer = 0;
