@@ -112,7 +112,8 @@ void LightTiles::build(const LightDataBlock& lights, const glm::mat4& viewProjec
             const std::size_t before = indices.size();
             for (int word = 0; word < 4; ++word)
                 for (uint32_t bits = words[kind * 4 + word]; bits != 0; bits &= bits - 1)
-                    indices.push_back(static_cast<uint32_t>(word * 32 + std::countr_zero(bits)));
+                    indices.push_back(
+                        static_cast<uint32_t>(kind * MaxPointLights + word * 32 + std::countr_zero(bits)));
             range[1 + kind] = static_cast<uint32_t>(indices.size() - before);
         }
         range[3] = 0;

@@ -34,7 +34,8 @@ struct LightTiles {
     // Per tile, rows from the bottom: the first entry of its lights in `indices`, its point
     // lights, its spot lights, and 0 (one RGBA32UI texel).
     std::vector<uint32_t> ranges;
-    // Each tile's point lights and then its spot lights, by index within their kind.
+    // Each tile's point lights and then its spot lights: a point light by its index, a spot light
+    // by MaxPointLights + its index (the lighting loop's one numbering of both kinds).
     std::vector<uint32_t> indices;
 
     // Sizes the grid for a target of width x height pixels (keeps storage across frames).

@@ -48,8 +48,9 @@ struct TileFixture {
         const uint32_t first = range[0] + (bit < 128 ? 0 : range[1]);
         const uint32_t count = bit < 128 ? range[1] : range[2];
         const auto begin = tiles.indices.begin() + first;
-        const bool listed =
-            std::find(begin, begin + count, static_cast<uint32_t>(bit % 128)) != begin + count;
+        const uint32_t index =
+            bit < 128 ? static_cast<uint32_t>(bit) : MaxPointLights + static_cast<uint32_t>(bit - 128);
+        const bool listed = std::find(begin, begin + count, index) != begin + count;
         EXPECT_EQ(listed, inMask) << "tile " << tileX << "," << tileY << " light bit " << bit;
         return listed;
     }

@@ -51,6 +51,7 @@
 // Limits of the blocks and buffers above.
 #define ORB_MAX_POINT_LIGHTS 100
 #define ORB_MAX_SPOT_LIGHTS 100
+#define ORB_MAX_LIGHTS 200 // of both kinds: the lighting loop's list numbers spot lights from 100 on
 #define ORB_MAX_BONES 100
 
 // The lighting pass shades a pixel with the lights of its square tile of this many pixels.

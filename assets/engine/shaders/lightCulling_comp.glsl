@@ -96,14 +96,14 @@ void main() {
     uint kept = range.x;
     for (uint k = range.x; k < range.x + range.y; ++k) {
         uint i = u_ScreenLightIndices[k];
-        if (reaches(u_PointSpheres[i], lo, hi, margin))
+        if (reaches(u_LightSpheres[i], lo, hi, margin))
             u_LightIndices[kept++] = i;
     }
     uint points = kept - range.x;
     for (uint k = range.x + range.y; k < range.x + range.y + range.z; ++k) {
         uint i = u_ScreenLightIndices[k];
-        vec4 cone = u_SpotCones[i];
-        if (reaches(coneSphere(u_SpotSpheres[i], cone.xyz, cone.w), lo, hi, margin))
+        vec4 cone = u_LightCones[i];
+        if (reaches(coneSphere(u_LightSpheres[i], cone.xyz, cone.w), lo, hi, margin))
             u_LightIndices[kept++] = i;
     }
     imageStore(u_DepthTiles, tile, uvec4(range.x, points, kept - range.x - points, 0u));

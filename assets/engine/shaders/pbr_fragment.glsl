@@ -240,40 +240,27 @@ void main() {
         color += shade(surface, L, radiance);
 #endif
     }
-    // One loop per kind of light over the tile's list, tested at the bottom: every pixel of a tile
-    // runs the same number of iterations, and none runs a last one only to find the end.
+    // One loop over the tile's lights of both kinds, tested at the bottom: every pixel of a tile
+    // runs the same number of iterations, and none runs a last one only to find the end. (Even a
+    // tile without lights runs one, the price of any loop here; one loop pays it once.)
     uvec4 range = texelFetch(u_LightTiles, ivec2(gl_FragCoord.xy) / ORB_LIGHT_TILE_SIZE, 0);
     uint k = range.x;
-    uint pointEnd = range.x + range.y;
-    uint spotEnd = pointEnd + range.z;
-    if (k < pointEnd) {
+    uint end = range.x + range.y + range.z;
+    if (k < end) {
         do {
             uint i = u_LightIndices[k];
-            vec4 sphere = u_PointSpheres[i];
-            vec3 toLight = sphere.xyz - fs_in.worldPosition;
-            float distance = length(toLight);
-            if (distance < sphere.w) {
-                vec4 light = u_PointColors[i];
-                vec3 radiance = light.rgb * rangeAttenuation(distance, sphere.w, light.w);
-                color += shade(surface, toLight / max(distance, 1e-4), radiance);
-            }
-        } while (++k < pointEnd);
-    }
-    if (k < spotEnd) {
-        do {
-            uint i = u_LightIndices[k];
-            vec4 sphere = u_SpotSpheres[i];
+            vec4 sphere = u_LightSpheres[i];
             vec3 toLight = sphere.xyz - fs_in.worldPosition;
             float distance = length(toLight);
             vec3 L = toLight / max(distance, 1e-4);
-            vec4 cone = u_SpotCones[i];
-            float inside = distance < sphere.w ? smoothstep(cone.w, u_SpotInnerCosines[i], dot(-L, cone.xyz)) : 0.0;
+            vec4 cone = u_LightCones[i];
+            float inside = distance < sphere.w ? smoothstep(cone.w, u_LightInnerCosines[i], dot(-L, cone.xyz)) : 0.0;
             if (inside > 0.0) {
-                vec4 light = u_SpotColors[i];
+                vec4 light = u_LightColors[i];
                 vec3 radiance = light.rgb * rangeAttenuation(distance, sphere.w, light.w) * inside;
                 color += shade(surface, L, radiance);
             }
-        } while (++k < spotEnd);
+        } while (++k < end);
     }
 
     // Image-based lighting (split sum).

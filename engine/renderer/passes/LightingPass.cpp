@@ -90,19 +90,23 @@ void LightingPass::uploadLights(const LightDataBlock& lights) {
     LightList& list = *lightList;
     for (int i = 0; i < lights.pointLightCount; ++i) {
         const PointLightEntry& p = lights.pointLights[i];
-        list.pointSpheres[i] = glm::vec4(glm::vec3(p.position), p.radius);
-        list.pointColors[i] = glm::vec4(glm::vec3(p.color) * p.intensity, p.falloff);
+        list.spheres[i] = glm::vec4(glm::vec3(p.position), p.radius);
+        list.colors[i] = glm::vec4(glm::vec3(p.color) * p.intensity, p.falloff);
+        // A cone that takes in every direction: the loop's smoothstep from -2 to -1 gives 1.
+        list.cones[i] = glm::vec4(0.0f, 0.0f, 0.0f, -2.0f);
+        list.innerCosines[i] = -1.0f;
     }
     for (int i = 0; i < lights.spotLightCount; ++i) {
         const SpotLightEntry& s = lights.spotLights[i];
-        list.spotSpheres[i] = glm::vec4(glm::vec3(s.position), s.radius);
-        list.spotColors[i] = glm::vec4(glm::vec3(s.color) * s.intensity, s.falloff);
+        const int at = MaxPointLights + i;
+        list.spheres[at] = glm::vec4(glm::vec3(s.position), s.radius);
+        list.colors[at] = glm::vec4(glm::vec3(s.color) * s.intensity, s.falloff);
         const glm::vec3 direction(s.direction);
         const float length = glm::length(direction);
-        list.spotCones[i] = glm::vec4(length > 0.0f ? direction / length : direction, std::cos(s.outerAngle));
-        list.spotInnerCosines[i] = std::cos(s.innerAngle);
+        list.cones[at] = glm::vec4(length > 0.0f ? direction / length : direction, std::cos(s.outerAngle));
+        list.innerCosines[at] = std::cos(s.innerAngle);
     }
-    // The whole list in one upload (8.4 kB): the shader reads only the entries below the counts.
+    // The whole list in one upload (11 kB): the shader reads only the entries the tiles name.
     // A new store each frame (the driver orphans the one the previous frame may still read).
     glNamedBufferData(lightListBuffer, sizeof(LightList), &list, GL_DYNAMIC_DRAW);
 }

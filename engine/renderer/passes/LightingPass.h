@@ -68,14 +68,13 @@ public:
     uint32_t depthTileTexture = 0;
     uint32_t lightIndexBuffer = 0;
 
-    // The shader's LightList block (std430): the lights packed for the lighting loop.
+    // The shader's LightList block (std430): the lights packed for the lighting loop, point lights
+    // at 0 to 99 and spot lights from MaxPointLights on (the numbering of LightTiles::indices).
     struct LightList {
-        glm::vec4 pointSpheres[MaxPointLights]; // position, radius
-        glm::vec4 pointColors[MaxPointLights];  // colour times intensity, falloff
-        glm::vec4 spotSpheres[MaxSpotLights];
-        glm::vec4 spotColors[MaxSpotLights];
-        glm::vec4 spotCones[MaxSpotLights]; // unit direction, cosine of the outer angle
-        float spotInnerCosines[MaxSpotLights];
+        glm::vec4 spheres[ORB_MAX_LIGHTS]; // position, radius
+        glm::vec4 colors[ORB_MAX_LIGHTS];  // colour times intensity, falloff
+        glm::vec4 cones[ORB_MAX_LIGHTS];   // unit direction, cosine of the outer angle (-2: no cone)
+        float innerCosines[ORB_MAX_LIGHTS];
     };
 
 private:
