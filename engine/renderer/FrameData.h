@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -31,20 +33,50 @@ struct DrawKey {
     auto operator<=>(const DrawKey&) const = default;
 };
 
-// Instanced batches in key order, each with the model matrices of its instances.
+// One pass's instanced batches of a frame (the cascades have one each). Submissions add an
+// instance to the batch of their key (made the first time the key comes); prepare() then puts
+// every batch's model matrices, in submission order, into the frame's one store of instances,
+// which is uploaded once for all the passes that draw them. Nothing here allocates once the
+// vectors have grown to a frame's size: clear() keeps their capacity. Batches and their `first`
+// stay valid until clear().
 struct DrawList {
-    std::map<DrawKey, DrawCommand> batches;
-    std::map<DrawKey, std::vector<glm::mat4>> instances;
+    struct Batch {
+        DrawKey key;
+        DrawCommand command; // its instanceCount counts the batch's instances
+        uint32_t first = 0;  // the batch's first matrix in the frame's store, once prepared
+    };
+    std::vector<Batch> batches; // in key order
 
     void add(const DrawKey& key, const DrawCommand& command, const glm::mat4& model) {
-        auto [it, inserted] = batches.try_emplace(key, command);
-        it->second.instanceCount += 1;
-        instances[key].push_back(model);
+        auto it = std::lower_bound(batches.begin(), batches.end(), key,
+                                   [](const Batch& batch, const DrawKey& k) { return batch.key < k; });
+        if (it == batches.end() || it->key != key)
+            it = batches.insert(it, Batch{key, command, 0});
+        it->command.instanceCount += 1;
+        submitted.push_back({key, model});
+    }
+    // Appends the batches' matrices to `store`, each batch starting at a multiple of `alignment`
+    // matrices (the storage-buffer offsets the driver accepts), and sets their `first`.
+    void prepare(std::vector<glm::mat4>& store, uint32_t alignment) {
+        for (Batch& batch : batches) {
+            const std::size_t at = (store.size() + alignment - 1) / alignment * alignment;
+            batch.first = static_cast<uint32_t>(at);
+            store.resize(at + batch.command.instanceCount);
+            batch.command.instanceCount = 0; // counts again as its matrices go in
+        }
+        for (const auto& [key, model] : submitted) {
+            Batch& batch = *std::lower_bound(batches.begin(), batches.end(), key,
+                                             [](const Batch& b, const DrawKey& k) { return b.key < k; });
+            store[batch.first + batch.command.instanceCount++] = model;
+        }
     }
     void clear() {
         batches.clear();
-        instances.clear();
+        submitted.clear();
     }
+
+private:
+    std::vector<std::pair<DrawKey, glm::mat4>> submitted; // in submission order
 };
 
 struct SkinningJob {
@@ -90,11 +122,13 @@ struct FrameData {
     DrawList opaque;                       // the depth pre-pass, lighting and normals passes
     std::array<DrawList, 4> shadowCasters; // per cascade
     DrawList colliders;
+    std::vector<glm::mat4> instances; // every list's matrices, batch by batch (DrawList::prepare)
     std::vector<DebugLine> lines;
     std::vector<SkinningJob> skinning;
     std::map<uint32_t, UiBatch> ui; // by z-index
 
     void clearSubmissions() {
+        instances.clear();
         opaque.clear();
         for (DrawList& cascade : shadowCasters)
             cascade.clear();

@@ -317,12 +317,31 @@ void drawFullscreenQuad(const Material& material) {
     countDraw(1, 2);
 }
 
-void drawBatch(const DrawCommand& command, const std::vector<glm::mat4>& instances) {
+void uploadInstances(const std::vector<glm::mat4>& matrices) {
+    // Never empty: a binding needs a store.
+    static const glm::mat4 identity(1.0f);
+    glNamedBufferData(shared->instanceBuffer,
+                      static_cast<GLsizeiptr>(std::max<std::size_t>(matrices.size(), 1) * sizeof(glm::mat4)),
+                      matrices.empty() ? &identity : matrices.data(), GL_DYNAMIC_DRAW);
+}
+
+uint32_t instanceAlignment() {
+    static const uint32_t matrices = [] {
+        GLint bytes = 16;
+        glGetIntegerv(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT, &bytes);
+        const auto size = static_cast<GLint>(sizeof(glm::mat4));
+        return static_cast<uint32_t>(std::max<GLint>(1, (bytes + size - 1) / size));
+    }();
+    return matrices;
+}
+
+void drawBatch(const DrawCommand& command, uint32_t firstInstance) {
     requireActivePass();
     command.material->apply(*active->shader);
     command.vertexArray->bind();
-    glNamedBufferData(shared->instanceBuffer, static_cast<GLsizeiptr>(instances.size() * sizeof(glm::mat4)),
-                      instances.data(), GL_DYNAMIC_DRAW);
+    glBindBufferRange(GL_SHADER_STORAGE_BUFFER, ORB_INSTANCE_BUFFER, shared->instanceBuffer,
+                      static_cast<GLintptr>(firstInstance) * static_cast<GLintptr>(sizeof(glm::mat4)),
+                      static_cast<GLsizeiptr>(std::max(command.instanceCount, 1u) * sizeof(glm::mat4)));
     if (command.mirrored)
         glFrontFace(GL_CW);
     glDrawElementsInstancedBaseVertex(

@@ -81,9 +81,14 @@ RenderPass* activePass();
 void switchProgram(Shader& program);
 
 void drawFullscreenQuad(const Material& material);
-// Applies the material, uploads the instance matrices to storage binding 0 and issues one
-// indexed instanced draw.
-void drawBatch(const DrawCommand& command, const std::vector<glm::mat4>& instances);
+// Puts this frame's model matrices of every batch in the instance buffer: one new store a frame.
+void uploadInstances(const std::vector<glm::mat4>& matrices);
+// How many matrices apart batches must start in that store (the driver's storage-buffer offset
+// alignment over a matrix's 64 bytes, at least 1).
+uint32_t instanceAlignment();
+// Applies the material, binds the command's instanceCount matrices from `firstInstance` of the
+// uploaded store to storage binding 0 and issues one indexed instanced draw.
+void drawBatch(const DrawCommand& command, uint32_t firstInstance);
 // Counts a draw made by a pass's own code (sky, lines, UI) in the statistics.
 void countDraw(uint64_t instances, uint64_t triangles);
 

@@ -317,6 +317,13 @@ void Renderer::drawLine(const glm::vec3& start, const glm::vec3& end, const glm:
 void Renderer::endScene() {
     if (!rendering)
         FatalError("Not actively rendering!");
+    // Every list's instances in one store, uploaded once for all the passes.
+    const uint32_t alignment = RenderCommand::instanceAlignment();
+    frame.opaque.prepare(frame.instances, alignment);
+    for (DrawList& cascade : frame.shadowCasters)
+        cascade.prepare(frame.instances, alignment);
+    frame.colliders.prepare(frame.instances, alignment);
+    RenderCommand::uploadInstances(frame.instances);
     skinning.execute(frame.skinning);
     shadow.execute(frame);
     prePass.execute(frame);

@@ -80,7 +80,7 @@ TEST_F(PassFixture, ClearsUseTheTargetsColour) {
 TEST_F(PassFixture, MisuseIsFatal) {
     EXPECT_DEATH(RenderCommand::endRenderPass(), "There is no active RenderPass!");
     EXPECT_DEATH(RenderCommand::drawFullscreenQuad(Material("m")), "There is no active RenderPass!");
-    EXPECT_DEATH(RenderCommand::drawBatch(DrawCommand{}, {}), "There is no active RenderPass!");
+    EXPECT_DEATH(RenderCommand::drawBatch(DrawCommand{}, 0), "There is no active RenderPass!");
     EXPECT_DEATH(
         {
             RenderCommand::beginRenderPass(pass);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -305,9 +306,9 @@ TEST_F(RendererTest, OverrideMaterialsMakeBatchesInUnsignedIdOrder) {
     renderer->submitMesh(cube, {0}, b.get(), false, glm::mat4(1.0f));
     renderer->submitMesh(cube, {0}, a.get(), false, glm::translate(glm::mat4(1.0f), glm::vec3(1, 0, 0)));
     ASSERT_EQ(renderer->frame.opaque.batches.size(), 2u);
-    EXPECT_EQ(renderer->frame.opaque.batches.begin()->first.materialId, 7u);
-    EXPECT_EQ(renderer->frame.opaque.batches.rbegin()->first.materialId, 0xFFFFFFFBu);
-    EXPECT_EQ(renderer->frame.opaque.batches.rbegin()->second.instanceCount, 2u);
+    EXPECT_EQ(renderer->frame.opaque.batches.front().key.materialId, 7u);
+    EXPECT_EQ(renderer->frame.opaque.batches.back().key.materialId, 0xFFFFFFFBu);
+    EXPECT_EQ(renderer->frame.opaque.batches.back().command.instanceCount, 2u);
     renderer->endScene();
     EXPECT_TRUE(renderer->frame.opaque.batches.empty());
 }
@@ -549,6 +550,11 @@ TEST_F(RendererTest, FramesWriteOnlyIntoStoresThePreviousFrameDoesNotRead) {
         ASSERT_EQ(tiles.size(), 1u) << "one upload of the light tiles a frame";
         EXPECT_NE(tiles.front(), previousTiles);
         previousTiles = tiles.front();
+        const auto instanceStores =
+            std::count_if(uploads.calls.begin(), uploads.calls.end(), [](const auto& call) {
+                return call.kind == 'D' && call.name == RenderCommand::instanceBuffer();
+            });
+        EXPECT_EQ(instanceStores, 1) << "every pass's instances in one upload a frame";
     }
 }
 
@@ -664,8 +670,7 @@ TEST_F(RendererTest, SkinnedMeshesAreCulledWhereTheirBonesPutThem) {
     EXPECT_EQ(renderer->frame.opaque.batches.size(), 1u) << "posed in view, so drawn";
     // Nothing to draw with: the skinned array of this test has no vertices.
     renderer->frame.skinning.clear();
-    renderer->frame.opaque.batches.clear();
-    renderer->frame.opaque.instances.clear();
+    renderer->frame.clearSubmissions();
     renderer->endScene();
 }
 

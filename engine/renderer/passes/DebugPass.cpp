@@ -47,16 +47,16 @@ void DebugPass::execute(const FrameData& frame, const DebugSwitches& switches) {
     }
     if (switches.colliders) {
         RenderCommand::beginRenderPass(colliderPass);
-        for (const auto& [key, command] : frame.colliders.batches)
-            RenderCommand::drawBatch(command, frame.colliders.instances.at(key));
+        for (const DrawList::Batch& batch : frame.colliders.batches)
+            RenderCommand::drawBatch(batch.command, batch.first);
         RenderCommand::endRenderPass();
     }
     if (switches.normals) {
         RenderCommand::beginRenderPass(normalsPass);
-        for (const auto& [key, command] : frame.opaque.batches) {
-            DrawCommand normals = command;
+        for (const DrawList::Batch& batch : frame.opaque.batches) {
+            DrawCommand normals = batch.command;
             normals.material = normalsMaterial.get();
-            RenderCommand::drawBatch(normals, frame.opaque.instances.at(key));
+            RenderCommand::drawBatch(normals, batch.first);
         }
         RenderCommand::endRenderPass();
     }

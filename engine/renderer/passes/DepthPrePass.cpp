@@ -32,10 +32,10 @@ void DepthPrePass::execute(const FrameData& frame) {
     pass.areaWidth = frame.renderWidth;
     pass.areaHeight = frame.renderHeight;
     RenderCommand::beginRenderPass(pass);
-    for (const auto& [key, command] : frame.opaque.batches) {
-        DrawCommand depth = command;
+    for (const DrawList::Batch& batch : frame.opaque.batches) {
+        DrawCommand depth = batch.command;
         depth.material = depthOnly.get();
-        RenderCommand::drawBatch(depth, frame.opaque.instances.at(key));
+        RenderCommand::drawBatch(depth, batch.first);
     }
     RenderCommand::endRenderPass();
 }

@@ -217,9 +217,10 @@ void LightingPass::execute(const FrameData& frame, const ShadowPass& shadows) {
     // Without a sky its light adds nothing; without shadows the map holds none.
     const uint32_t frameFeatures =
         (frame.environmentIntensity > 0.0f ? SkyLight : 0u) | (frame.shadowsEnabled ? Shadows : 0u);
-    for (const auto& [key, command] : frame.opaque.batches) {
-        RenderCommand::switchProgram(programFor(frameFeatures | materialFeatures(*command.material), frame));
-        RenderCommand::drawBatch(command, frame.opaque.instances.at(key));
+    for (const DrawList::Batch& batch : frame.opaque.batches) {
+        RenderCommand::switchProgram(
+            programFor(frameFeatures | materialFeatures(*batch.command.material), frame));
+        RenderCommand::drawBatch(batch.command, batch.first);
     }
     glBindSampler(ORB_SHADOW_MAP_UNIT, 0);
     RenderCommand::endRenderPass();

@@ -94,10 +94,10 @@ void ShadowPass::execute(FrameData& frame) {
         if (frame.shadowsEnabled) {
             glUniform1i(pass.shader->uniformLocation("u_Cascade"), static_cast<GLint>(c));
             const DrawList& casters = frame.shadowCasters[c];
-            for (const auto& [key, command] : casters.batches) {
-                DrawCommand depth = command;
+            for (const DrawList::Batch& batch : casters.batches) {
+                DrawCommand depth = batch.command;
                 depth.material = depthOnly.get();
-                RenderCommand::drawBatch(depth, casters.instances.at(key));
+                RenderCommand::drawBatch(depth, batch.first);
             }
         }
         RenderCommand::endRenderPass();
