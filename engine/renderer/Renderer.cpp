@@ -67,7 +67,7 @@ Renderer::Renderer(uint32_t w, uint32_t h, float scale, int32_t shadowMapResolut
     : width(w), height(h), renderScale(std::clamp(scale, 0.25f, 1.0f)), renderWidth(scaled(w, renderScale)),
       renderHeight(scaled(h, renderScale)), targetWidth(renderWidth), targetHeight(renderHeight),
       shadow(shadowMapResolution), prePass(targetWidth, targetHeight),
-      lighting(targetWidth, targetHeight, prePass.target->depthTexture), sky(*lighting.target),
+      lighting(targetWidth, targetHeight, prePass.depthTexture()), sky(*lighting.target),
       debug(*lighting.target), bloom(targetWidth, targetHeight), screen(w, h, targetWidth, targetHeight),
       ui(*screen.windowTarget), targetScale(renderScale), lightData(std::make_unique<LightDataBlock>()) {
     uiProjection = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
@@ -100,10 +100,11 @@ void Renderer::applyResize() {
     targetHeight = scaled(height, targetScale);
     renderWidth = std::min(scaled(width, renderScale), targetWidth);
     renderHeight = std::min(scaled(height, renderScale), targetHeight);
+    // In the order of the data flow (Renderer.h): a target before the passes that read it.
     prePass.resize(targetWidth, targetHeight);
-    lighting.resize(targetWidth, targetHeight, prePass.target->depthTexture);
-    screen.resize(width, height, targetWidth, targetHeight);
+    lighting.resize(targetWidth, targetHeight, prePass.depthTexture());
     bloom.resize(targetWidth, targetHeight);
+    screen.resize(width, height, targetWidth, targetHeight);
     uiProjection = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
 }
 

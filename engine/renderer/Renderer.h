@@ -136,7 +136,24 @@ public:
     FrameData frame;
     std::unique_ptr<UniformBuffer> cameraBuffer, lightBuffer;
 
-    // The passes, in drawing order. Later ones read the targets of earlier ones.
+    // The passes, in drawing order, and what each reads and writes. This is the one statement
+    // of the frame's data flow: endScene runs the passes in this order and hands each what it
+    // reads, and applyResize rebuilds the targets in this order and hands the readers the new ones.
+    //
+    //   pass      reads                                        writes
+    //   skinning  bone matrices, source vertices               skinned vertex buffers
+    //   shadow    each cascade's casters                       shadow.shadowMap (4 layers)
+    //   prePass   opaque batches                               prePass depth
+    //   lighting  prePass depth (depth test, light culling),   lighting colour, over the prePass
+    //             shadow map, sky cubes, light lists              depth
+    //   sky       sky cube, prePass depth                      lighting colour
+    //   debug     colliders, opaque batches, lines, depth      lighting colour
+    //   bloom     lighting colour                              bloom levels
+    //   screen    lighting colour, bloom level 0               the window (below the window's
+    //                                                             size: its compose image first)
+    //   ui        the frame's UI batches                       the window
+    //
+    // Each pass owns the targets it writes first; sky and debug draw into lighting's.
     SkinningPass skinning;
     ShadowPass shadow;
     DepthPrePass prePass;

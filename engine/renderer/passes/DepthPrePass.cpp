@@ -24,6 +24,10 @@ DepthPrePass::DepthPrePass(uint32_t width, uint32_t height) {
 
 DepthPrePass::~DepthPrePass() = default;
 
+uint32_t DepthPrePass::depthTexture() const {
+    return target->depthTexture;
+}
+
 void DepthPrePass::resize(uint32_t width, uint32_t height) {
     target->resize(width, height);
 }

@@ -24,6 +24,7 @@ public:
     void resize(uint32_t width, uint32_t height);
     void execute(const FrameData& frame);
 
+    uint32_t depthTexture() const;       // the GL name of the depth it writes (changes on resize)
     std::unique_ptr<Framebuffer> target; // depth only
 
 private:
