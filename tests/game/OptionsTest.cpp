@@ -50,6 +50,15 @@ struct Options : ::testing::Test {
         return game.scene().get<UiCanvasComponent>(game.scene().findEntity(id));
     }
     std::filesystem::path savedFile() const { return folder / "settings.ini"; }
+    // The start screen, its OPTIONS button clicked.
+    UiCanvasComponent& openOptions(OrbTest::GameFixture& game) {
+        game.frames(1);
+        UiCanvasComponent& ui = canvasOf(game, "canvas");
+        const glm::vec2 button = OrbTest::centreOf(*ui.get<UiRect>("optionsButton"));
+        game.click(button.x, button.y);
+        game.frames(1);
+        return ui;
+    }
 
     std::filesystem::path folder;
 };
@@ -58,11 +67,7 @@ struct Options : ::testing::Test {
 
 TEST_F(Options, KeysChangeTheStartScreensOptionsAtOnceAndEscapeSavesThem) {
     OrbTest::GameFixture game{"scenes/start_scene.xml", 640, 360};
-    game.frames(1);
-    UiCanvasComponent& ui = canvasOf(game, "canvas");
-    game.click(OrbTest::centreOf(*ui.get<UiRect>("optionsButton")).x,
-               OrbTest::centreOf(*ui.get<UiRect>("optionsButton")).y);
-    game.frames(1);
+    UiCanvasComponent& ui = openOptions(game);
     auto* start = game.script<Game::StartScript>("canvas");
     ASSERT_TRUE(start && start->options.isOpen());
     EXPECT_TRUE(ui.contains("optPanel"));
@@ -115,11 +120,7 @@ TEST_F(Options, KeysChangeTheStartScreensOptionsAtOnceAndEscapeSavesThem) {
 // "render_scale = auto"; a step back is a fixed 100% again.
 TEST_F(Options, TheRenderScaleEndsInTheAutomaticScale) {
     OrbTest::GameFixture game{"scenes/start_scene.xml", 640, 360};
-    game.frames(1);
-    UiCanvasComponent& ui = canvasOf(game, "canvas");
-    game.click(OrbTest::centreOf(*ui.get<UiRect>("optionsButton")).x,
-               OrbTest::centreOf(*ui.get<UiRect>("optionsButton")).y);
-    game.frames(1);
+    openOptions(game);
     auto* start = game.script<Game::StartScript>("canvas");
     ASSERT_TRUE(start && start->options.isOpen());
     for (int row = 0; row < 6; ++row)

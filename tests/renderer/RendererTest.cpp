@@ -372,17 +372,21 @@ TEST_F(RendererTest, DistantSpheresUseCoarserLevelsAndTinyCastersAreLeftOut) {
     }
 }
 
+// A camera looking down at an 8 x 8 floor in a low sun, for the render-scale tests.
+std::string sunOverAFloor() {
+    return cameraAt({0, 2, 6}) +
+           entity("sun", R"(position="0 0 0" rotation="-50 30 0" scale="1 1 1")",
+                  R"(<DirectionalLightComponent intensity="2"/>)") +
+           entity("floor", R"(position="0 -1 0" rotation="0 0 0" scale="8 0.2 8")",
+                  R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)");
+}
+
 // At a render scale of one half the 3D passes draw a quarter of the pixels and the screen pass
 // fills the whole window with the picture scaled up: the same scene, only softer.
 TEST_F(RendererTest, RenderScaleDrawsTheScenePassesSmallerAndFillsTheWindow) {
     const std::string scene =
-        sceneXml(cameraAt({0, 2, 6}) +
-                 entity("sun", R"(position="0 0 0" rotation="-50 30 0" scale="1 1 1")",
-                        R"(<DirectionalLightComponent intensity="2"/>)") +
-                 entity("floor", R"(position="0 -1 0" rotation="0 0 0" scale="8 0.2 8")",
-                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)") +
-                 entity("ball", R"(position="0 0 0" rotation="0 0 0" scale="1 1 1")",
-                        R"(<MeshRendererComponent mesh="ORB_SphereMesh"/>)"));
+        sceneXml(sunOverAFloor() + entity("ball", R"(position="0 0 0" rotation="0 0 0" scale="1 1 1")",
+                                          R"(<MeshRendererComponent mesh="ORB_SphereMesh"/>)"));
     auto full = OrbTest::sceneFromXml(scene, Width, Height);
     const OrbTest::Image reference = render(*full);
 
@@ -408,11 +412,7 @@ TEST_F(RendererTest, RenderScaleDrawsTheScenePassesSmallerAndFillsTheWindow) {
 // targets: the picture is the one targets of that size give, and going back up rebuilds nothing.
 TEST_F(RendererTest, AScaleBelowTheTargetsDrawsPartOfThemAndComesBackWithoutRebuilding) {
     const std::string scene =
-        sceneXml(cameraAt({0, 2, 6}) +
-                 entity("sun", R"(position="0 0 0" rotation="-50 30 0" scale="1 1 1")",
-                        R"(<DirectionalLightComponent intensity="2"/>)") +
-                 entity("floor", R"(position="0 -1 0" rotation="0 0 0" scale="8 0.2 8")",
-                        R"(<MeshRendererComponent mesh="ORB_CubeMesh"/>)") +
+        sceneXml(sunOverAFloor() +
                  entity("glow", R"(position="1 0 0" rotation="0 0 0" scale="0.5 0.5 0.5")",
                         R"(<MeshRendererComponent mesh="ORB_SphereMesh" material="Glow"/>)") +
                  entity("lamp", R"(position="-1 0.5 1" rotation="0 0 0" scale="1 1 1")",
