@@ -18,8 +18,9 @@ vec3 tap(vec2 texel) {
 void main() {
     sourceSize = vec2(textureSize(u_Source, 0));
     vec2 p = v_TexCoord * u_SourceArea;
-    vec3 color = tap(p) * 4.0;
-    color += (tap(p + vec2(-1, 0)) + tap(p + vec2(1, 0)) + tap(p + vec2(0, -1)) + tap(p + vec2(0, 1))) * 2.0;
-    color += tap(p + vec2(-1, -1)) + tap(p + vec2(1, -1)) + tap(p + vec2(-1, 1)) + tap(p + vec2(1, 1));
-    o_Color = vec4(color / 16.0, 1.0);
+    // A 3x3 tent (weights 1 2 1 across and down) from four filtered taps half a texel off the
+    // centre: each one averages a 2x2 block, and the blocks overlap in the middle.
+    vec3 color = tap(p + vec2(-0.5, -0.5)) + tap(p + vec2(0.5, -0.5)) + tap(p + vec2(-0.5, 0.5)) +
+                 tap(p + vec2(0.5, 0.5));
+    o_Color = vec4(color / 4.0, 1.0);
 }
