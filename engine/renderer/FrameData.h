@@ -48,8 +48,7 @@ struct DrawList {
     std::vector<Batch> batches; // in key order
 
     void add(const DrawKey& key, const DrawCommand& command, const glm::mat4& model) {
-        auto it = std::lower_bound(batches.begin(), batches.end(), key,
-                                   [](const Batch& batch, const DrawKey& k) { return batch.key < k; });
+        auto it = batchAt(key);
         if (it == batches.end() || it->key != key)
             it = batches.insert(it, Batch{key, command, 0});
         it->command.instanceCount += 1;
@@ -65,8 +64,7 @@ struct DrawList {
             batch.command.instanceCount = 0; // counts again as its matrices go in
         }
         for (const auto& [key, model] : submitted) {
-            Batch& batch = *std::lower_bound(batches.begin(), batches.end(), key,
-                                             [](const Batch& b, const DrawKey& k) { return b.key < k; });
+            Batch& batch = *batchAt(key);
             store[batch.first + batch.command.instanceCount++] = model;
         }
     }
@@ -76,6 +74,12 @@ struct DrawList {
     }
 
 private:
+    // The batch of `key`, or where it would go.
+    std::vector<Batch>::iterator batchAt(const DrawKey& key) {
+        return std::lower_bound(batches.begin(), batches.end(), key,
+                                [](const Batch& batch, const DrawKey& k) { return batch.key < k; });
+    }
+
     std::vector<std::pair<DrawKey, glm::mat4>> submitted; // in submission order
 };
 

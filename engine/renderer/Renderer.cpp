@@ -87,10 +87,13 @@ void Renderer::setRenderScale(float scale) {
     renderScale = clamped;
     if (renderScale > targetScale)
         resizePending = true;
-    else if (width != 0 && height != 0) {
-        renderWidth = std::min(scaled(width, renderScale), targetWidth);
-        renderHeight = std::min(scaled(height, renderScale), targetHeight);
-    }
+    else if (width != 0 && height != 0)
+        updateRenderSize();
+}
+
+void Renderer::updateRenderSize() {
+    renderWidth = std::min(scaled(width, renderScale), targetWidth);
+    renderHeight = std::min(scaled(height, renderScale), targetHeight);
 }
 
 void Renderer::applyResize() {
@@ -98,8 +101,7 @@ void Renderer::applyResize() {
     targetScale = std::max(targetScale, renderScale);
     targetWidth = scaled(width, targetScale);
     targetHeight = scaled(height, targetScale);
-    renderWidth = std::min(scaled(width, renderScale), targetWidth);
-    renderHeight = std::min(scaled(height, renderScale), targetHeight);
+    updateRenderSize();
     // In the order of the data flow (Renderer.h): a target before the passes that read it.
     prePass.resize(targetWidth, targetHeight);
     lighting.resize(targetWidth, targetHeight, prePass.depthTexture());

@@ -170,6 +170,8 @@ public:
 
 private:
     void applyResize();
+    // renderWidth and renderHeight from the window's size and the render scale, within the targets.
+    void updateRenderSize();
     // Batches one sub-mesh instance; `bounds` is its world-space bounding sphere (centre, radius).
     // A mesh with coarser levels is drawn, per pass and cascade, at the coarsest level whose
     // outline stays within half a pixel (or shadow-map texel); `scale` is the largest scale of

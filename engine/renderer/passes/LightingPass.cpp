@@ -33,7 +33,6 @@ LightingPass::LightingPass(uint32_t width, uint32_t height, uint32_t depthTextur
     pass.clearColor = true;
     pass.depthWrite = false;
     pass.depthFunction = GL_LEQUAL;
-    tiles.resize(static_cast<int>(width), static_cast<int>(height));
     createTileTexture(width, height);
     lightList = std::make_unique<LightList>();
     glCreateBuffers(1, &lightListBuffer);
@@ -170,7 +169,6 @@ void LightingPass::resize(uint32_t width, uint32_t height, uint32_t depthTexture
     target->resize(width, height);
     glNamedFramebufferTexture(target->id, GL_DEPTH_ATTACHMENT, depthTexture, 0);
     target->depthTexture = depthTexture;
-    tiles.resize(static_cast<int>(width), static_cast<int>(height));
     createTileTexture(width, height);
 }
 
